@@ -1,0 +1,1 @@
+// Stands in for a layer folder that holds no sources yet.

@@ -1,0 +1,39 @@
+#pragma once
+// Which feed task start-up launches, and with what.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "shell/options.hpp"
+
+namespace tickerloom {
+
+// The WebSocket task gets the connection URL with the key already in its query.
+struct WsFeedStart {
+  std::string url;
+  bool operator==(const WsFeedStart&) const = default;
+};
+
+// The QUIC task gets the endpoint URL and the key (empty when none was given).
+struct QuicFeedStart {
+  std::string url;
+  std::string api_key;
+  bool operator==(const QuicFeedStart&) const = default;
+};
+
+using FeedStart = std::variant<WsFeedStart, QuicFeedStart>;
+
+// Percent-encodes everything but RFC 3986's unreserved characters.
+std::string percent_encode(std::string_view text);
+
+// url with "api_key=<key>" appended after "?" (or "&" when url already has a "?").
+// The key is percent-encoded so that "&", "#", blanks or "%" in it cannot change
+// the URL's meaning; ordinary keys come out byte for byte as typed.
+std::string ws_connection_url(std::string_view url, const std::optional<std::string>& api_key);
+
+// Only the exact text "quic" selects QUIC; any other protocol text selects WebSocket.
+FeedStart choose_feed(const Args& args);
+
+}  // namespace tickerloom
