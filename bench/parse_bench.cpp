@@ -1,0 +1,202 @@
+// Feed message parsing and application against simdjson's DOM parse alone, and the cost of
+// building each view from the symbol map.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "state/app.hpp"
+#include "state/parse.hpp"
+#include "state/views.hpp"
+
+namespace {
+
+using namespace tickerloom;
+
+// Message texts shaped like a US equities scanner feed: 1-5 letter symbols, company names,
+// GICS sectors, prices from pennies to hundreds, volumes up to hundreds of millions.
+class FeedGenerator {
+ public:
+  explicit FeedGenerator(unsigned seed) : rng_(seed) {}
+
+  std::string message(const char* type, std::size_t rows, std::size_t first = 0) {
+    std::string out = std::string(R"({"type":")") + type + R"(","symbols":[)";
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (i) out += ',';
+      append_row(out, first + i);
+    }
+    out += "]}";
+    return out;
+  }
+
+ private:
+  static constexpr const char* kSectors[] = {
+      "Technology", "Healthcare", "Financial Services", "Consumer Cyclical", "Industrials",
+      "Communication Services", "Consumer Defensive", "Energy", "Basic Materials", "Real Estate",
+      "Utilities"};
+  static constexpr const char* kWords[] = {
+      "Apex", "Blue", "Cedar", "Delta", "Evergreen", "First", "Global", "Harbor", "Iron", "Juniper",
+      "Keystone", "Liberty", "Meridian", "North", "Orion", "Pioneer", "Quantum", "River", "Summit",
+      "Titan", "United", "Vertex", "Western", "Zenith", "Biotherapeutics", "Pharmaceuticals",
+      "Semiconductor", "Energy", "Financial", "Bancorp", "Realty", "Networks", "Software", "Mining"};
+  static constexpr const char* kSuffixes[] = {" Inc.", " Corp.", " Holdings, Inc.", " Ltd.", " Group", " Co.", " plc", " N.V."};
+
+  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+
+  // Distinct symbols: base-26 letters of the index, 1-5 characters.
+  static std::string symbol(std::size_t i) {
+    std::string s;
+    do {
+      s.insert(s.begin(), static_cast<char>('A' + i % 26));
+      i /= 26;
+    } while (i > 0);
+    return s;
+  }
+
+  void append_number(std::string& out, const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    out += buf;
+  }
+
+  void append_row(std::string& out, std::size_t i) {
+    const double last = std::exp(uniform(-1.0, 6.5));  // ~$0.37 .. ~$665
+    const double chg = std::normal_distribution<double>(0.0, 4.0)(rng_);
+    const double vol = std::exp(uniform(9.0, 19.0));  // ~8k .. ~180M
+    out += R"({"sym":")" + symbol(i) + R"(","name":")";
+    if (pick(100) == 0) {
+      out += "Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale";  // a few non-ASCII names
+    } else {
+      out += kWords[pick(std::size(kWords))];
+      out += ' ';
+      out += kWords[pick(std::size(kWords))];
+      out += kSuffixes[pick(std::size(kSuffixes))];
+    }
+    out += R"(","last":)";
+    append_number(out, "%.2f", last);
+    out += R"(,"chg":)";
+    append_number(out, "%.3f", chg);
+    out += R"(,"vol":)";
+    append_number(out, "%.0f", vol);
+    out += R"(,"rvol":)";
+    append_number(out, "%.2f", uniform(0.1, 8.0));
+    out += R"(,"float":)";
+    append_number(out, "%.0f", std::exp(uniform(14.0, 22.0)));
+    out += R"(,"gap":)";
+    if (pick(5) == 0) {
+      out += "null";
+    } else {
+      append_number(out, "%.2f", std::normal_distribution<double>(0.0, 2.0)(rng_));
+    }
+    out += R"(,"hod":)";
+    append_number(out, "%.2f", last * uniform(1.0, 1.08));
+    out += R"(,"hodc":)";
+    out += std::to_string(pick(3) == 0 ? 0 : pick(40));
+    out += R"(,"dvol":)";
+    append_number(out, "%.2f", vol * last);
+    out += R"(,"mcap":)";
+    append_number(out, "%.0f", std::exp(uniform(17.0, 28.0)));
+    out += R"(,"sector":")";
+    out += kSectors[pick(std::size(kSectors))];
+    out += R"(","tc":)";
+    append_number(out, "%.0f", vol / uniform(80.0, 400.0));
+    out += R"(,"vpm":)";
+    append_number(out, "%.0f", vol / 390.0);
+    out += '}';
+  }
+
+  std::mt19937_64 rng_;
+};
+
+const std::string& snapshot_10k() {
+  static const std::string text = FeedGenerator(1).message("snapshot", 10000);
+  return text;
+}
+
+void BM_SimdjsonDomParseAlone(benchmark::State& state) {
+  const std::string& text = snapshot_10k();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    auto doc = parser.parse(text.data(), text.size());
+    benchmark::DoNotOptimize(doc.error());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SimdjsonDomParseAlone)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWsMessage(benchmark::State& state) {
+  const std::string& text = snapshot_10k();
+  for (auto _ : state) {
+    auto parsed = parse_ws_message(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseWsMessage)->Unit(benchmark::kMillisecond);
+
+// Parse, build the records, lock, replace the map: what the feed task pays per snapshot.
+void BM_ApplySnapshot(benchmark::State& state) {
+  const std::string& text = snapshot_10k();
+  Shared shared(50);
+  apply_ws_message(shared, text);
+  for (auto _ : state) apply_ws_message(shared, text);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(std::to_string(text.size() / 1000) + " kB");
+}
+BENCHMARK(BM_ApplySnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyUpdate200(benchmark::State& state) {
+  Shared shared(50);
+  apply_ws_message(shared, snapshot_10k());
+  FeedGenerator gen(2);
+  const std::string update = gen.message("update", 200, 3000);
+  for (auto _ : state) apply_ws_message(shared, update);
+}
+BENCHMARK(BM_ApplyUpdate200)->Unit(benchmark::kMicrosecond);
+
+// A state with n symbols and the default row cap of 50.
+Shared& state_with(std::size_t n) {
+  static std::map<std::size_t, std::unique_ptr<Shared>> states;
+  auto& slot = states[n];
+  if (!slot) {
+    slot = std::make_unique<Shared>(50);
+    apply_ws_message(*slot, FeedGenerator(3).message("snapshot", n));
+  }
+  return *slot;
+}
+
+// Args: symbols, tab, search (0: none, 1: "zq" which few names or symbols hold, 2: "corp").
+void BM_GetRows(benchmark::State& state) {
+  App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
+  app.tab = static_cast<std::size_t>(state.range(1));
+  const char* searches[] = {"", "zq", "corp"};
+  app.search = searches[state.range(2)];
+  state.SetLabel(std::string(VIEWS[app.tab].label) + (app.search.empty() ? "" : " /" + app.search));
+  for (auto _ : state) {
+    auto rows = get_rows(app);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_GetRows)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
+    ->ArgsProduct({{10000}, {0, 7}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_TotalRows(benchmark::State& state) {
+  App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
+  app.tab = static_cast<std::size_t>(state.range(1));
+  app.search = state.range(2) ? "zq" : "";
+  state.SetLabel(std::string(VIEWS[app.tab].label) + (app.search.empty() ? "" : " /" + app.search));
+  for (auto _ : state) benchmark::DoNotOptimize(total_rows(app));
+}
+BENCHMARK(BM_TotalRows)->ArgsProduct({{10000}, {0, 1, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+}  // namespace

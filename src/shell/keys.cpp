@@ -1,0 +1,112 @@
+#include "shell/keys.hpp"
+
+#include <algorithm>
+
+#include "state/views.hpp"
+
+namespace tickerloom {
+namespace {
+
+using term::KeyCode;
+
+// Appends the UTF-8 form of c; text stays valid UTF-8, so a code point that is no Unicode
+// scalar value (a surrogate, or above U+10FFFF) is dropped.
+void append_utf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) return;
+    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c <= 0x10FFFF) {
+    text.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Removes the last whole UTF-8 character (its continuation bytes and its lead byte).
+void pop_utf8(std::string& text) {
+  std::size_t cut = text.size();
+  while (cut > 0 && text.size() - cut < 4) {
+    --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0u) != 0x80u) break;
+  }
+  text.erase(cut);
+}
+
+// Down and Page Down stop where the last page is full.
+std::size_t row_limit(const App& app, std::size_t page_size) {
+  const std::size_t total = total_rows(app);
+  return total > page_size ? total - page_size : 0;
+}
+
+void handle_search_key(const term::KeyEvent& key, App& app) {
+  switch (key.code) {
+    case KeyCode::Backspace:
+      pop_utf8(app.search);
+      app.scroll = 0;
+      break;
+    case KeyCode::Enter:
+      app.search_mode = false;
+      break;
+    case KeyCode::Esc:
+      app.search_mode = false;
+      app.search.clear();
+      app.scroll = 0;
+      break;
+    case KeyCode::Char:
+      append_utf8(app.search, key.ch);
+      app.scroll = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+  const bool is_char = key.code == KeyCode::Char;
+  if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
+    app.scroll = app.scroll > 0 ? app.scroll - 1 : 0;
+  } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
+    app.scroll = std::min(app.scroll + 1, row_limit(app, page_size));
+  } else if (key.code == KeyCode::PageUp) {
+    app.scroll = app.scroll > page_size ? app.scroll - page_size : 0;
+  } else if (key.code == KeyCode::PageDown) {
+    app.scroll = std::min(app.scroll + page_size, row_limit(app, page_size));
+  } else if (key.code == KeyCode::Esc) {
+    app.search.clear();
+    app.scroll = 0;
+  } else if (is_char) {
+    if (key.ch >= U'1' && key.ch <= U'9') {
+      app.tab = static_cast<std::size_t>(key.ch - U'1');
+      app.scroll = 0;
+    } else if (key.ch == U'/') {
+      app.search_mode = true;
+      app.search.clear();
+      app.scroll = 0;
+    } else if (key.ch == U'q') {
+      return true;
+    } else if (key.ch == U'c' && (key.mods & term::kControl) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+  if (app.search_mode) {
+    handle_search_key(key, app);
+    return false;
+  }
+  return handle_normal_key(key, app, page_size);
+}
+
+}  // namespace tickerloom

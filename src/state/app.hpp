@@ -1,0 +1,51 @@
+#pragma once
+// The one scanner state, its shared holder, and how feed messages change it.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "state/records.hpp"
+
+namespace tickerloom {
+
+// Everything the program knows: feed rows, connection status and the user's view selection.
+struct App {
+  // The initial state with the row cap of views 0..7.
+  explicit App(std::size_t row_cap) : max_rows(row_cap) {}
+
+  std::unordered_map<std::string, SymbolRow> symbols;  // one row per symbol, keyed by its sym
+  std::vector<AhRow> ah_rows;  // the last after-hours list, in message order
+  bool connected = false;      // whether the feed is connected
+  std::size_t tab = 0;         // selected view: 0..7 table views, 8 after-hours
+  std::size_t scroll = 0;      // index of the first row shown
+  std::string search;          // the search text as typed
+  bool search_mode = false;    // true while the user types the search text
+  const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
+};
+
+// The App behind its one mutex; every access to app holds m.
+struct Shared {
+  // Builds the initial App with the given row cap.
+  explicit Shared(std::size_t row_cap) : app(row_cap) {}
+
+  std::mutex m;  // guards app
+  App app;       // the state
+};
+
+// The reference-counted holder the user-interface loop and the feed task share.
+std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
+
+// Parses text and, under the lock, applies it; pings and texts that do not parse are dropped
+// without taking the lock.
+void apply_ws_message(Shared& shared, std::string_view text);
+
+// Applies an already parsed message to the state; the caller holds the lock. The rows are
+// moved out of the message; it is left holding the old after-hours list, if one was replaced.
+void apply_message(App& app, WsMessage& message);
+
+}  // namespace tickerloom

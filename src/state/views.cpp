@@ -1,0 +1,136 @@
+#include "state/views.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <string_view>
+
+#include "state/search.hpp"
+
+namespace tickerloom {
+
+bool no_filter(const SymbolRow&) { return true; }
+bool gainers_filter(const SymbolRow& row) { return row.chg && *row.chg > 0.0; }
+bool losers_filter(const SymbolRow& row) { return row.chg && *row.chg < 0.0; }
+bool hod_filter(const SymbolRow& row) { return row.hodc != 0; }
+
+namespace {
+
+// Whether the view keeps the row: its filter, a positive last price, then the search.
+bool keeps(const ViewSpec& view, const SearchQuery& query, const SymbolRow& row) {
+  return view.filter(row) && row.last > 0.0 && query.matches(row.sym, row.name);
+}
+
+// The float sort value: absent counts as 0.0. A NaN is compared as 0.0 too, which keeps the
+// order a strict weak one (a NaN "equal to everything" would not be, and sorting with such a
+// comparison is undefined).
+double float_key(const std::optional<double>& value, bool by_magnitude) {
+  double v = value.value_or(0.0);
+  if (std::isnan(v)) v = 0.0;
+  return by_magnitude ? std::fabs(v) : v;
+}
+
+// A kept row, its sort value, and its place in the walk (which breaks ties as a stable sort
+// of the walk would).
+template <class K>
+struct Candidate {
+  K key;
+  std::size_t walk_index;
+  const SymbolRow* row;
+};
+
+// The first max_rows kept rows in view order. Rather than copying and sorting every row, it
+// keeps the best max_rows candidates in a heap during one walk and copies only those. Ties
+// are broken by walk index, so the result is exactly the stable sort's prefix.
+template <class K, class KeyOf>
+std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf key_of) {
+  const std::size_t cap = app.max_rows;
+  if (cap == 0) return {};
+  const SearchQuery query(app.search);
+  const bool ascending = view.ascending;
+  const auto before = [ascending](const Candidate<K>& a, const Candidate<K>& b) {
+    if (ascending ? a.key < b.key : b.key < a.key) return true;
+    if (ascending ? b.key < a.key : a.key < b.key) return false;
+    return a.walk_index < b.walk_index;
+  };
+  // A max-heap under `before`: its front is the worst candidate held.
+  std::vector<Candidate<K>> heap;
+  heap.reserve(std::min(cap, app.symbols.size()));
+  std::size_t walk_index = 0;
+  for (const auto& entry : app.symbols) {
+    const SymbolRow& row = entry.second;
+    if (!keeps(view, query, row)) continue;
+    const Candidate<K> c{key_of(row), walk_index++, &row};
+    if (heap.size() < cap) {
+      heap.push_back(c);
+      std::push_heap(heap.begin(), heap.end(), before);
+    } else if (before(c, heap.front())) {
+      std::pop_heap(heap.begin(), heap.end(), before);
+      heap.back() = c;
+      std::push_heap(heap.begin(), heap.end(), before);
+    }
+  }
+  std::sort_heap(heap.begin(), heap.end(), before);
+  std::vector<SymbolRow> rows;
+  rows.reserve(heap.size());
+  for (const Candidate<K>& c : heap) rows.push_back(*c.row);
+  return rows;
+}
+
+}  // namespace
+
+std::vector<SymbolRow> get_rows(const App& app) {
+  assert(app.tab < VIEWS.size());
+  if (app.tab >= VIEWS.size()) return {};
+  const ViewSpec& view = VIEWS[app.tab];
+  const bool magnitude = view.by_magnitude;
+  switch (view.sort_key) {
+    case SortKey::Vol:
+      return select_rows<std::int64_t>(app, view, [](const SymbolRow& r) { return r.vol; });
+    case SortKey::Tc:
+      return select_rows<std::int64_t>(app, view, [](const SymbolRow& r) { return r.tc; });
+    case SortKey::Vpm:
+      return select_rows<std::int64_t>(app, view, [](const SymbolRow& r) { return r.vpm; });
+    case SortKey::Hodc:
+      return select_rows<std::uint32_t>(app, view, [](const SymbolRow& r) { return r.hodc; });
+    case SortKey::Chg:
+      return select_rows<double>(app, view,
+                                 [magnitude](const SymbolRow& r) { return float_key(r.chg, magnitude); });
+    case SortKey::Gap:
+      return select_rows<double>(app, view,
+                                 [magnitude](const SymbolRow& r) { return float_key(r.gap, magnitude); });
+    case SortKey::Sym:
+      return select_rows<std::string_view>(app, view,
+                                           [](const SymbolRow& r) { return std::string_view(r.sym); });
+  }
+  return {};
+}
+
+std::vector<AhRow> get_ah_rows(const App& app) {
+  const SearchQuery query(app.search);
+  std::vector<AhRow> rows;
+  for (const AhRow& row : app.ah_rows) {
+    if (query.matches(row.sym, row.name)) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::size_t total_rows(const App& app) {
+  const SearchQuery query(app.search);
+  std::size_t count = 0;
+  if (app.tab == kAfterHoursTab) {
+    for (const AhRow& row : app.ah_rows) count += query.matches(row.sym, row.name) ? 1 : 0;
+    return count;
+  }
+  assert(app.tab < VIEWS.size());
+  if (app.tab >= VIEWS.size()) return 0;
+  const ViewSpec& view = VIEWS[app.tab];
+  // The length after the cap: counting can stop once the cap is reached.
+  for (const auto& entry : app.symbols) {
+    if (count == app.max_rows) break;
+    if (keeps(view, query, entry.second)) ++count;
+  }
+  return count;
+}
+
+}  // namespace tickerloom

@@ -1,0 +1,65 @@
+#pragma once
+// The nine views: the table of eight symbol views, row selection and the after-hours rows.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "state/app.hpp"
+#include "state/records.hpp"
+
+namespace tickerloom {
+
+// The field that orders a view.
+enum class SortKey : std::uint8_t { Vol = 0, Chg = 1, Gap = 2, Tc = 3, Hodc = 4, Vpm = 5, Sym = 6 };
+
+// A row predicate of a view.
+using RowFilter = bool (*)(const SymbolRow&);
+
+// Every row passes.
+bool no_filter(const SymbolRow& row);
+// Rows with a chg above 0.
+bool gainers_filter(const SymbolRow& row);
+// Rows with a chg below 0.
+bool losers_filter(const SymbolRow& row);
+// Rows with at least one new high of the day.
+bool hod_filter(const SymbolRow& row);
+
+// One symbol view: its tab label, filter and ordering.
+struct ViewSpec {
+  std::string_view label;  // name in the tab bar
+  RowFilter filter;        // which rows the view keeps
+  SortKey sort_key;        // the field that orders it
+  bool ascending;          // false puts the largest value first
+  bool by_magnitude;       // compare absolute values (Chg and Gap only)
+};
+
+// The eight symbol views, indexed by App::tab; tab 8 (after-hours) has no entry.
+inline constexpr std::array<ViewSpec, 8> VIEWS{{
+    {"1:Volume", no_filter, SortKey::Vol, false, false},
+    {"2:Gainers", gainers_filter, SortKey::Chg, false, false},
+    {"3:Losers", losers_filter, SortKey::Chg, true, false},
+    {"4:Gaps", no_filter, SortKey::Gap, false, true},
+    {"5:Active", no_filter, SortKey::Tc, false, false},
+    {"6:HOD", hod_filter, SortKey::Hodc, false, false},
+    {"7:Vol/Min", no_filter, SortKey::Vpm, false, false},
+    {"8:All", no_filter, SortKey::Sym, true, false},
+}};
+
+// The tab of the after-hours view.
+inline constexpr std::size_t kAfterHoursTab = 8;
+
+// Copies of the rows of view app.tab (0..7): filtered, priced above 0, matching the search,
+// ordered as a stable sort over the map's walk would order them, at most max_rows.
+std::vector<SymbolRow> get_rows(const App& app);
+
+// Copies of the after-hours rows that match the search, in list order (no cap).
+std::vector<AhRow> get_ah_rows(const App& app);
+
+// How many rows the current view shows: get_rows' length for tab 0..7, the matching
+// after-hours rows for tab 8. Counts without copying or sorting.
+std::size_t total_rows(const App& app);
+
+}  // namespace tickerloom

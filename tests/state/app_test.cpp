@@ -1,0 +1,170 @@
+#include "state/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace tickerloom {
+namespace {
+
+// A minimal valid SymbolRow object; extra is spliced in before the closing brace.
+std::string row(const std::string& sym, const std::string& extra = "") {
+  return R"({"sym":")" + sym + R"(","last":10,"vol":100,"hod":11,"hodc":1,"dvol":1000,"tc":5,"vpm":2)" +
+         extra + "}";
+}
+
+std::string message(const std::string& type, const std::vector<std::string>& rows) {
+  std::string out = R"({"type":")" + type + R"(","symbols":[)";
+  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+  return out + "]}";
+}
+
+std::string ah_row(const std::string& sym) {
+  return R"({"sym":")" + sym + R"(","last":1,"prev":1,"chg":0,"vol":1,"dvol":1})";
+}
+
+class ApplyWsMessage : public ::testing::Test {
+ protected:
+  std::vector<std::string> symbols() const {
+    std::vector<std::string> out;
+    for (const auto& [key, row] : shared.app.symbols) {
+      EXPECT_EQ(key, row.sym);
+      out.push_back(key);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  using Names = std::vector<std::string>;
+  Shared shared{50};
+};
+
+TEST_F(ApplyWsMessage, SnapshotReplacesTheMapAndUpdateAddsToIt) {
+  apply_ws_message(shared, message("snapshot", {row("A"), row("B")}));
+  EXPECT_EQ(symbols(), (Names{"A", "B"}));
+  apply_ws_message(shared, message("update", {row("C")}));
+  EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
+  apply_ws_message(shared, message("update", {}));
+  EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
+  apply_ws_message(shared, message("snapshot", {row("D")}));
+  EXPECT_EQ(symbols(), (Names{"D"}));
+  apply_ws_message(shared, message("snapshot", {}));
+  EXPECT_TRUE(shared.app.symbols.empty());
+}
+
+TEST_F(ApplyWsMessage, LaterRowOfASymbolWinsAndUpdatesReplaceWholeRows) {
+  apply_ws_message(shared, message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}));
+  ASSERT_EQ(symbols(), (Names{"A"}));
+  EXPECT_EQ(shared.app.symbols.at("A").chg, 2.0);
+  apply_ws_message(shared, message("update", {row("A")}));
+  EXPECT_FALSE(shared.app.symbols.at("A").chg);  // no merging: absent in the update, absent now
+  EXPECT_FALSE(shared.app.symbols.at("A").name);
+}
+
+TEST_F(ApplyWsMessage, AfterHoursAndSymbolsNeverTouchEachOther) {
+  apply_ws_message(shared, message("snapshot", {row("A")}));
+  apply_ws_message(shared, message("afterhours", {ah_row("X"), ah_row("Y"), ah_row("X")}));
+  ASSERT_EQ(shared.app.ah_rows.size(), 3u);
+  EXPECT_EQ(shared.app.ah_rows[1].sym, "Y");
+  EXPECT_EQ(symbols(), (Names{"A"}));
+  apply_ws_message(shared, message("snapshot", {}));
+  EXPECT_EQ(shared.app.ah_rows.size(), 3u);
+  apply_ws_message(shared, message("afterhours", {}));
+  EXPECT_TRUE(shared.app.ah_rows.empty());
+  apply_ws_message(shared, message("snapshot", {row("B")}));
+  EXPECT_EQ(symbols(), (Names{"B"}));
+}
+
+TEST_F(ApplyWsMessage, RowsWithoutAPositivePriceAreStored) {
+  apply_ws_message(shared, message("snapshot", {R"({"sym":"Z","last":0,"vol":1,"hod":0,"hodc":0,"dvol":0,"tc":0,"vpm":0})"}));
+  EXPECT_EQ(symbols(), (Names{"Z"}));
+}
+
+TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
+  apply_ws_message(shared, message("snapshot", {row("A")}));
+  apply_ws_message(shared, message("afterhours", {ah_row("X")}));
+  App& app = shared.app;
+  app.connected = true;
+  app.tab = 3;
+  app.scroll = 7;
+  app.search = "a";
+  app.search_mode = true;
+  const auto before_symbols = app.symbols;
+  const auto before_ah = app.ah_rows;
+  const std::vector<std::string> ignored = {
+      R"({"type":"ping"})", "not json", R"({"type":"snapshot"})",
+      message("snapshot", {row("B"), row("C", R"(,"vol":1.5)")})};  // one bad row spoils all
+  for (const std::string& text : ignored) {
+    SCOPED_TRACE(text);
+    apply_ws_message(shared, text);
+    EXPECT_EQ(app.symbols, before_symbols);
+    EXPECT_EQ(app.ah_rows, before_ah);
+    EXPECT_TRUE(app.connected);
+    EXPECT_EQ(app.tab, 3u);
+    EXPECT_EQ(app.scroll, 7u);
+    EXPECT_EQ(app.search, "a");
+    EXPECT_TRUE(app.search_mode);
+  }
+}
+
+TEST_F(ApplyWsMessage, DataMessagesLeaveViewStateAlone) {
+  shared.app.scroll = 40;
+  shared.app.tab = 2;
+  apply_ws_message(shared, message("snapshot", {row("A")}));
+  apply_ws_message(shared, message("update", {row("B")}));
+  EXPECT_EQ(shared.app.scroll, 40u);  // clamping is the table's business when drawing
+  EXPECT_EQ(shared.app.tab, 2u);
+  EXPECT_EQ(shared.app.max_rows, 50u);
+}
+
+TEST_F(ApplyWsMessage, PingAndBadTextsDoNotWaitForTheLock) {
+  std::promise<void> locked;
+  std::promise<void> release;
+  std::thread holder([&] {
+    std::lock_guard lock(shared.m);
+    locked.set_value();
+    release.get_future().wait();
+  });
+  locked.get_future().wait();
+  auto done = std::async(std::launch::async, [&] {
+    apply_ws_message(shared, R"({"type":"ping"})");
+    apply_ws_message(shared, "{");
+  });
+  const bool finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  release.set_value();
+  holder.join();
+  done.wait();
+  EXPECT_TRUE(finished) << "a ping or a bad text waited for the lock";
+}
+
+TEST_F(ApplyWsMessage, SnapshotKeepsTheMapStorage) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 1000; ++i) {
+    first.push_back(row("A" + std::to_string(i)));
+    second.push_back(row("B" + std::to_string(i)));
+  }
+  apply_ws_message(shared, message("snapshot", first));
+  const std::size_t buckets = shared.app.symbols.bucket_count();
+  apply_ws_message(shared, message("snapshot", second));
+  EXPECT_EQ(shared.app.symbols.size(), 1000u);
+  EXPECT_EQ(shared.app.symbols.bucket_count(), buckets);
+}
+
+TEST(MakeSharedState, StartsWithTheInitialValues) {
+  const auto state = make_shared_state(42);
+  ASSERT_TRUE(state);
+  const App& app = state->app;
+  EXPECT_TRUE(app.symbols.empty());
+  EXPECT_TRUE(app.ah_rows.empty());
+  EXPECT_FALSE(app.connected);
+  EXPECT_EQ(app.tab, 0u);
+  EXPECT_EQ(app.scroll, 0u);
+  EXPECT_EQ(app.search, "");
+  EXPECT_FALSE(app.search_mode);
+  EXPECT_EQ(app.max_rows, 42u);
+}
+
+}  // namespace
+}  // namespace tickerloom

@@ -1,0 +1,324 @@
+#include "state/parse.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tickerloom {
+namespace {
+
+// A complete SymbolRow object in declaration order; values are JSON texts.
+const std::vector<std::pair<std::string, std::string>> kBaseRow = {
+    {"sym", R"("AAPL")"}, {"name", R"("Apple Inc.")"}, {"last", "189.5"}, {"chg", "1.25"},
+    {"vol", "1000"},      {"rvol", "1.5"},             {"float", "15000000"}, {"gap", "0.5"},
+    {"hod", "190"},       {"hodc", "3"},               {"dvol", "189500.0"}, {"mcap", "2.9e12"},
+    {"sector", R"("Technology")"}, {"tc", "420"},      {"vpm", "12"}};
+
+// The base row with some values replaced (or added, for keys it lacks) and some keys left out.
+std::string row(const std::vector<std::pair<std::string, std::string>>& set = {},
+                const std::vector<std::string>& drop = {}) {
+  auto fields = kBaseRow;
+  for (const auto& [key, value] : set) {
+    auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
+    if (it == fields.end()) {
+      fields.emplace_back(key, value);
+    } else {
+      it->second = value;
+    }
+  }
+  std::string out = "{";
+  for (const auto& [key, value] : fields) {
+    if (std::find(drop.begin(), drop.end(), key) != drop.end()) continue;
+    if (out.size() > 1) out += ',';
+    out += '"' + key + "\":" + value;
+  }
+  return out + "}";
+}
+
+// A snapshot message holding the given row texts.
+std::string snapshot(const std::vector<std::string>& rows) {
+  std::string out = R"({"type":"snapshot","symbols":[)";
+  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+  return out + "]}";
+}
+
+const std::string kAhRow = R"({"sym":"TSLA","name":"Tesla","last":250,"prev":240,"chg":4.1667,"vol":5000,"dvol":1250000})";
+
+std::string afterhours(const std::string& row_text) {
+  return R"({"type":"afterhours","symbols":[)" + row_text + "]}";
+}
+
+// The rows of a Snapshot or Update message; fails the test for other kinds.
+const std::vector<SymbolRow>& rows_of(const WsMessage& m) {
+  if (const auto* s = std::get_if<Snapshot>(&m)) return s->symbols;
+  if (const auto* u = std::get_if<Update>(&m)) return u->symbols;
+  static const std::vector<SymbolRow> none;
+  ADD_FAILURE() << "not a snapshot or update (index " << m.index() << ")";
+  return none;
+}
+
+// The single row of a one-row snapshot or update.
+const SymbolRow& only_row(const WsMessage& m) {
+  const auto& rows = rows_of(m);
+  static const SymbolRow none;
+  if (rows.size() != 1) {
+    ADD_FAILURE() << "expected one row, got " << rows.size();
+    return none;
+  }
+  return rows.front();
+}
+
+TEST(ParseWsMessage, FullObjectRowKeepsEveryField) {
+  const auto parsed = parse_ws_message(snapshot({row()}));
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  const SymbolRow& r = only_row(*parsed);
+  EXPECT_EQ(r.sym, "AAPL");
+  EXPECT_EQ(r.name, "Apple Inc.");
+  EXPECT_EQ(r.last, 189.5);
+  EXPECT_EQ(r.chg, 1.25);
+  EXPECT_EQ(r.vol, 1000);
+  EXPECT_EQ(r.rvol, 1.5);
+  EXPECT_EQ(r.float_shares, 15000000);
+  EXPECT_EQ(r.gap, 0.5);
+  EXPECT_EQ(r.hod, 190.0);
+  EXPECT_EQ(r.hodc, 3u);
+  EXPECT_EQ(r.dvol, 189500.0);
+  EXPECT_EQ(r.mcap, 2.9e12);
+  EXPECT_EQ(r.sector, "Technology");
+  EXPECT_EQ(r.tc, 420);
+  EXPECT_EQ(r.vpm, 12);
+}
+
+TEST(ParseWsMessage, PositionalFormsMatchTheObjectForms) {
+  const std::string positional_row =
+      R"(["AAPL","Apple Inc.",189.5,1.25,1000,1.5,15000000,0.5,190,3,189500.0,2.9e12,"Technology",420,12])";
+  const auto by_name = parse_ws_message(snapshot({row()}));
+  const auto by_place = parse_ws_message(R"(["update",[)" + positional_row + "]]");
+  ASSERT_TRUE(by_name);
+  ASSERT_TRUE(by_place) << by_place.error().message;
+  ASSERT_TRUE(std::holds_alternative<Update>(*by_place));
+  EXPECT_EQ(only_row(*by_place), only_row(*by_name));
+
+  const auto nulls = parse_ws_message(
+      R"(["snapshot",[["X",null,1,null,2,null,null,null,1,0,1,null,null,3,4]]])");
+  ASSERT_TRUE(nulls) << nulls.error().message;
+  const SymbolRow& r = only_row(*nulls);
+  EXPECT_FALSE(r.name || r.chg || r.rvol || r.float_shares || r.gap || r.mcap || r.sector);
+
+  const auto ah = parse_ws_message(R"(["afterhours",[["TSLA",null,250,240,4.5,5000,1250000]]])");
+  ASSERT_TRUE(ah) << ah.error().message;
+  const auto& ah_rows = std::get<AfterHoursGainers>(*ah).symbols;
+  ASSERT_EQ(ah_rows.size(), 1u);
+  EXPECT_EQ(ah_rows[0], (AhRow{"TSLA", std::nullopt, 250, 240, 4.5, 5000, 1250000}));
+
+  const auto ping = parse_ws_message(R"(["ping"])");
+  ASSERT_TRUE(ping);
+  EXPECT_TRUE(std::holds_alternative<Ping>(*ping));
+}
+
+TEST(ParseWsMessage, RowsKeepMessageOrderIncludingRepeats) {
+  const auto parsed = parse_ws_message(
+      snapshot({row({{"sym", R"("B")"}}), row({{"sym", R"("A")"}, {"vol", "1"}}),
+                row({{"sym", R"("A")"}, {"vol", "2"}})}));
+  ASSERT_TRUE(parsed);
+  const auto& rows = rows_of(*parsed);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].sym, "B");
+  EXPECT_EQ(rows[1].vol, 1);
+  EXPECT_EQ(rows[2].vol, 2);
+}
+
+struct AcceptCase {
+  const char* name;
+  std::string text;
+  std::function<void(const WsMessage&)> check;  // may be empty
+};
+
+TEST(ParseWsMessage, AcceptsValidTexts) {
+  const auto is_ping = [](const WsMessage& m) { EXPECT_TRUE(std::holds_alternative<Ping>(m)); };
+  const auto no_rows = [](const WsMessage& m) { EXPECT_TRUE(rows_of(m).empty()); };
+  const std::string big = "18446744073709551616";  // 2^64, one past uint64
+  const std::string digits300(300, '9');
+  const AcceptCase cases[] = {
+      {"ping", R"({"type":"ping"})", is_ping},
+      {"ping with anything else", R"({"x":[1,{"y":null}],"type":"ping","symbols":5,"symbols":"z"})", is_ping},
+      {"ping ignores a big integer", R"({"type":"ping","n":)" + big + "}", is_ping},
+      {"empty snapshot", R"({"type":"snapshot","symbols":[]})",
+       [](const WsMessage& m) { EXPECT_TRUE(std::get<Snapshot>(m).symbols.empty()); }},
+      {"type after symbols", R"({"symbols":[],"type":"update"})",
+       [](const WsMessage& m) { EXPECT_TRUE(std::holds_alternative<Update>(m)); }},
+      {"other message members ignored", R"({"type":"update","seq":7,"symbols":[],"seq":8})", no_rows},
+      {"JSON whitespace around the value", " \t\r\n{\"type\":\"ping\"}\n\r\t ", is_ping},
+      {"integer last becomes a float", snapshot({row({{"last", "5"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).last, 5.0); }},
+      {"name null is absent", snapshot({row({{"name", "null"}})}),
+       [](const WsMessage& m) { EXPECT_FALSE(only_row(m).name); }},
+      {"name missing is absent", snapshot({row({}, {"name"})}),
+       [](const WsMessage& m) { EXPECT_FALSE(only_row(m).name); }},
+      {"only the required keys", snapshot({row({}, {"name", "chg", "rvol", "float", "gap", "mcap", "sector"})}),
+       [](const WsMessage& m) {
+         const SymbolRow& r = only_row(m);
+         EXPECT_FALSE(r.chg || r.rvol || r.float_shares || r.gap || r.mcap || r.sector);
+       }},
+      {"unknown members ignored, repeated too",
+       snapshot({row({{"foo", R"({"a":[1,2]})"}, {"sym2", "1"}}).insert(1, R"("foo":true,)")}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).sym, "AAPL"); }},
+      {"hodc at the count maximum", snapshot({row({{"hodc", "4294967295"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 4294967295u); }},
+      {"integer extremes", snapshot({row({{"vol", "9223372036854775807"}, {"tc", "-9223372036854775808"}})}),
+       [](const WsMessage& m) {
+         EXPECT_EQ(only_row(m).vol, INT64_MAX);
+         EXPECT_EQ(only_row(m).tc, INT64_MIN);
+       }},
+      {"escaped key names the field", snapshot({R"({"s\u0079m":"E","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})"}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).sym, "E"); }},
+      {"AhRow object", afterhours(kAhRow),
+       [](const WsMessage& m) {
+         const auto& rows = std::get<AfterHoursGainers>(m).symbols;
+         ASSERT_EQ(rows.size(), 1u);
+         EXPECT_EQ(rows[0], (AhRow{"TSLA", "Tesla", 250, 240, 4.1667, 5000, 1250000}));
+       }},
+      // Numbers the JSON reader alone would get wrong.
+      {"2^64 in a number field is the nearest double", snapshot({row({{"last", big}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).last, 18446744073709551616.0); }},
+      {"below int64 min in a number field", snapshot({row({{"chg", "-9223372036854775809"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).chg, -9223372036854775808.0); }},
+      {"300-digit integer in a number field", snapshot({row({{"mcap", digits300}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).mcap, 1e300); }},
+      {"uint64 max in a number field", snapshot({row({{"dvol", "18446744073709551615"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).dvol, 18446744073709551615.0); }},
+      {"big integer inside strings is left alone",
+       snapshot({row({{"last", big}, {"name", R"("a\"18446744073709551616")"}, {"sector", R"("-0")"}})}),
+       [](const WsMessage& m) {
+         EXPECT_EQ(only_row(m).name, "a\"18446744073709551616");
+         EXPECT_EQ(only_row(m).sector, "-0");
+       }},
+      {"-0 in a number field is negative zero", snapshot({row({{"chg", "-0"}})}),
+       [](const WsMessage& m) {
+         ASSERT_TRUE(only_row(m).chg);
+         EXPECT_EQ(*only_row(m).chg, 0.0);
+         EXPECT_TRUE(std::signbit(*only_row(m).chg));
+       }},
+      {"-0.0 in a number field", snapshot({row({{"gap", "-0.0"}, {"hodc", "0"}})}),
+       [](const WsMessage& m) { EXPECT_TRUE(std::signbit(only_row(m).gap.value_or(1))); }},
+      {"-0 inside strings with zero integers", snapshot({row({{"name", R"("X-0 Fund")"}, {"sector", R"("-0")"}, {"vol", "0"}, {"hodc", "0"}})}),
+       [](const WsMessage& m) {
+         EXPECT_EQ(only_row(m).name, "X-0 Fund");
+         EXPECT_EQ(only_row(m).vol, 0);
+       }},
+      {"-0 in an unknown member", snapshot({row({{"x", "-0"}, {"hodc", "0"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
+      {"exponent -0 is not a token of its own", snapshot({row({{"chg", "1e-0"}, {"rvol", "2E-0"}, {"hodc", "0"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).chg, 1.0); }},
+      {"0 in integer and count fields", snapshot({row({{"vol", "0"}, {"hodc", "0"}, {"float", "0"}, {"tc", "0"}, {"vpm", "0"}})}),
+       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parse_ws_message(c.text);
+    ASSERT_TRUE(parsed) << c.text << "\n" << parsed.error().message;
+    if (c.check) c.check(*parsed);
+  }
+}
+
+struct RejectCase {
+  const char* name;
+  std::string text;
+};
+
+TEST(ParseWsMessage, RejectsBrokenTexts) {
+  const std::string big = "18446744073709551616";
+  std::vector<RejectCase> cases = {
+      {"not JSON", "hello"},
+      {"empty text", ""},
+      {"only whitespace", " \n"},
+      {"two values", R"({"type":"ping"} {"type":"ping"})"},
+      {"trailing text", R"({"type":"ping"}x)"},
+      {"form feed is not JSON whitespace", "{\"type\":\"ping\"}\f"},
+      {"top-level string", R"("ping")"},
+      {"top-level number", "5"},
+      {"top-level true", "true"},
+      {"top-level null", "null"},
+      {"no type", R"({"symbols":[]})"},
+      {"type twice, same value", R"({"type":"ping","type":"ping"})"},
+      {"type in other letter case", R"({"type":"Snapshot","symbols":[]})"},
+      {"unknown type", R"({"type":"delta","symbols":[]})"},
+      {"type a number", R"({"type":1,"symbols":[]})"},
+      {"type null", R"({"type":null})"},
+      {"data message without symbols", R"({"type":"snapshot"})"},
+      {"symbols twice", R"({"type":"update","symbols":[],"symbols":[]})"},
+      {"symbols null", R"({"type":"update","symbols":null})"},
+      {"symbols an object", R"({"type":"update","symbols":{}})"},
+      {"row a string", snapshot({R"("AAPL")"})},
+      {"row null", snapshot({"null"})},
+      {"known key repeated", snapshot({row({{"x", "1"}}).insert(1, R"("sym":"B",)")})},
+      {"text where a number is expected", snapshot({row({{"last", R"("5")"}})})},
+      {"name a number", snapshot({row({{"name", "3"}})})},
+      {"sector true", snapshot({row({{"sector", "true"}})})},
+      {"vpm with a fraction", snapshot({row({{"vpm", "12.5"}})})},
+      {"vol with an exponent", snapshot({row({{"vol", "1e6"}})})},
+      {"tc written 5.0", snapshot({row({{"tc", "5.0"}})})},
+      {"float with a fraction", snapshot({row({{"float", "1.5"}})})},
+      {"hodc negative", snapshot({row({{"hodc", "-1"}})})},
+      {"hodc above the count range", snapshot({row({{"hodc", "4294967296"}})})},
+      {"hodc with a fraction", snapshot({row({{"hodc", "1.0"}})})},
+      {"vol one past int64 max", snapshot({row({{"vol", "9223372036854775808"}})})},
+      {"vol beyond 64 bits", snapshot({row({{"vol", big}})})},
+      {"tc below int64 min", snapshot({row({{"tc", "-9223372036854775809"}})})},
+      {"hodc beyond 64 bits", snapshot({row({{"hodc", big}})})},
+      {"float beyond 64 bits", snapshot({row({{"float", "-" + big}})})},
+      {"big integer in a field beside digits in a string",
+       snapshot({row({{"name", R"("18446744073709551616")"}, {"vpm", big}})})},
+      {"number too large for a double", snapshot({row({{"last", "1e400"}})})},
+      {"400-digit integer", snapshot({row({{"dvol", std::string(400, '9')}})})},
+      {"invalid UTF-8 in a string", snapshot({row({{"name", "\"\xC3\x28\""}})})},
+      {"AhRow without chg", afterhours(R"({"sym":"T","last":1,"prev":1,"vol":1,"dvol":1})")},
+      {"AhRow vol -0", afterhours(R"({"sym":"T","last":1,"prev":1,"chg":1,"vol":-0,"dvol":1})")},
+      {"positional row too short", snapshot({R"(["X",null,1,null,2,null,null,null,1,0,1,null,null,3])"})},
+      {"positional row too long", snapshot({R"(["X",null,1,null,2,null,null,null,1,0,1,null,null,3,4,5])"})},
+      {"positional AhRow too short", R"(["afterhours",[["T",null,1,1,1,1]]])"},
+      {"positional required null", snapshot({R"(["X",null,null,null,2,null,null,null,1,0,1,null,null,3,4])"})},
+      {"positional message without list", R"(["snapshot"])"},
+      {"positional ping with more", R"(["ping",[]])"},
+      {"positional message with extra", R"(["update",[],1])"},
+      {"empty top-level array", "[]"},
+      {"positional type not a string", R"([1,[]])"},
+      {"one bad row among many", snapshot({row(), row({{"sym", R"("B")"}}), row({{"vol", "1.5"}}), row()})},
+      {"unclosed object", R"({"type":"ping")"},
+  };
+  for (const char* key : {"sym", "last", "vol", "hod", "hodc", "dvol", "tc", "vpm"}) {
+    cases.push_back({"required key missing", snapshot({row({}, {key})})});
+    cases.push_back({"required key null", snapshot({row({{key, "null"}})})});
+  }
+  // The reader gives "-0" as the integer 0; it is a float and no integer or count.
+  for (const char* key : {"vol", "float", "hodc", "tc", "vpm"}) {
+    cases.push_back({"-0 in an integer or count field", snapshot({row({{key, "-0"}})})});
+    cases.push_back({"-0 with whitespace after it", snapshot({row({{key, "-0 "}})})});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parse_ws_message(c.text);
+    EXPECT_FALSE(parsed) << c.text;
+  }
+}
+
+TEST(ParseWsMessage, DeepNestingInAnIgnoredMemberIsRejectedNotFatal) {
+  std::string deep = R"({"type":"ping","x":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+  EXPECT_FALSE(parse_ws_message(deep));
+}
+
+TEST(ParseWsMessage, RepeatedCallsOnOneThreadAreIndependent) {
+  // One parser per thread is reused; an earlier text must not leak into a later result.
+  ASSERT_TRUE(parse_ws_message(snapshot({row(), row(), row()})));
+  ASSERT_FALSE(parse_ws_message(snapshot({row({{"vol", "-0"}})})));
+  const auto parsed = parse_ws_message(snapshot({row({{"sym", R"("Z")"}})}));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(only_row(*parsed).sym, "Z");
+}
+
+}  // namespace
+}  // namespace tickerloom
