@@ -12,8 +12,6 @@
 
 namespace tickerloom {
 
-extern const char* const kRevision;  // generated at build time
-
 namespace {
 
 constexpr std::string_view kAbout = "Terminal UI for MarrowTip market scanner";
@@ -115,8 +113,6 @@ std::variant<std::size_t, std::string_view> parse_unsigned(std::string_view text
 }
 
 }  // namespace
-
-std::string version_text() { return std::string("0.9.1 (") + kRevision + ")"; }
 
 std::variant<ParsedArgs, CliExit> parse_args(std::span<const std::string_view> argv) {
   const std::string program = program_name(argv);

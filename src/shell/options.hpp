@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/version.hpp"
+
 namespace tickerloom {
 
 // The parsed options; every field but api_key always holds a value.
@@ -24,9 +26,6 @@ struct Args {
 // Defaults of the two URLs; the service host lives under the reserved .example domain.
 inline constexpr std::string_view kDefaultUrl = "wss://scanner.marrowtip.example/api/ws/scanner";
 inline constexpr std::string_view kDefaultQuicUrl = "quic://scanner.marrowtip.example:4433";
-
-// "0.9.1 (REV)", REV being the build's short commit (see revision.cmake).
-std::string version_text();
 
 // What the process does instead of running: print text to a stream and exit.
 struct CliExit {

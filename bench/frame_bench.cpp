@@ -1,0 +1,131 @@
+// Building a whole frame (summary + scanner panel) on a 200x60 terminal, and the bytes the
+// diff writer sends when one row's price changes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "state/app.hpp"
+#include "state/views.hpp"
+#include "term/buffer.hpp"
+#include "term/diff.hpp"
+#include "ui/screen.hpp"
+#include "ui/summary.hpp"
+
+namespace {
+
+constexpr std::uint16_t kWidth = 200;
+constexpr std::uint16_t kHeight = 60;
+
+const char* const kSectors[] = {"Technology",
+                                "Energy",
+                                "Utilities",
+                                "Financials",
+                                "Health Care",
+                                "Materials",
+                                "Industrials",
+                                "Real Estate",
+                                "Consumer Discretionary",
+                                "Consumer Staples",
+                                "Communication Services"};
+
+// A market of n symbols with every field filled and varied, like a live snapshot.
+std::shared_ptr<tickerloom::Shared> market(int n, std::size_t tab) {
+  auto shared = tickerloom::make_shared_state(50);
+  tickerloom::App& app = shared->app;
+  app.connected = true;
+  app.tab = tab;
+  for (int i = 0; i < n; ++i) {
+    tickerloom::SymbolRow row;
+    char sym[16];
+    std::snprintf(sym, sizeof sym, "S%05d", i);
+    row.sym = sym;
+    row.name = std::string("Company ") + sym + " Holdings";
+    row.last = 1.0 + (i * 37 % 5000) / 10.0;
+    row.chg = ((i * 53) % 2001 - 1000) / 100.0;
+    row.vol = (i * 7919LL) % 50'000'000;
+    row.rvol = (i % 50) / 10.0;
+    row.gap = ((i * 29) % 601 - 300) / 100.0;
+    row.hod = row.last * 1.02;
+    row.hodc = static_cast<std::uint32_t>(i % 13 == 0 ? i % 9 : 0);
+    row.dvol = row.last * static_cast<double>(row.vol);
+    row.sector = kSectors[i % 11];
+    row.tc = i * 11 % 90'000;
+    row.vpm = i * 13 % 400'000;
+    app.symbols.emplace(row.sym, row);
+  }
+  app.ah_rows.resize(40);
+  for (int i = 0; i < 40; ++i) {
+    app.ah_rows[i].sym = "AH" + std::to_string(i);
+    app.ah_rows[i].last = 2.0 + i;
+    app.ah_rows[i].prev = 1.5 + i;
+    app.ah_rows[i].chg = 1.0 + i;
+  }
+  return shared;
+}
+
+// One frame as the UI loop builds it: a reset buffer, then the screen under the lock.
+void BM_Frame(benchmark::State& state) {
+  auto shared = market(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
+  for (auto _ : state) {
+    frame.reset();
+    tickerloom::ui::render_screen(*shared, frame);
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+BENCHMARK(BM_Frame)
+    ->ArgNames({"symbols", "tab"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 3})
+    ->Args({10000, 7})
+    ->Args({10000, 8})
+    ->Unit(benchmark::kMicrosecond);
+
+// The parts of a frame at 10,000 symbols: the summary's aggregates and the view's rows.
+void BM_Summarize(benchmark::State& state) {
+  auto shared = market(static_cast<int>(state.range(0)), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::ui::summarize(shared->app));
+}
+BENCHMARK(BM_Summarize)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_GetRows(benchmark::State& state) {
+  auto shared = market(static_cast<int>(state.range(0)), 0);
+  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::get_rows(shared->app));
+}
+BENCHMARK(BM_GetRows)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Two frames that differ in the price of the top row of the volume view (its order and the
+// summary stay the same); reports the bytes and the changed cells.
+void BM_DiffOnePriceChange(benchmark::State& state) {
+  auto shared = market(static_cast<int>(state.range(0)), 0);
+  term::Buffer before = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
+  tickerloom::ui::render_screen(*shared, before);
+
+  // The largest volume leads the view; raise its price by a cent.
+  tickerloom::SymbolRow* top = nullptr;
+  for (auto& [sym, row] : shared->app.symbols) {
+    if (top == nullptr || row.vol > top->vol || (row.vol == top->vol && row.sym < top->sym)) top = &row;
+  }
+  top->last += 0.01;
+  term::Buffer after = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
+  tickerloom::ui::render_screen(*shared, after);
+
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < before.cells().size(); ++i) changed += before.cells()[i] == after.cells()[i] ? 0 : 1;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    term::append_diff(before, after, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (changed == 0) state.SkipWithError("the price change did not reach the screen");
+  state.counters["cells"] = static_cast<double>(changed);
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_DiffOnePriceChange)->ArgName("symbols")->Arg(10000);
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "ui/scanner_table.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/utf8.hpp"
+#include "state/views.hpp"
+#include "term/block.hpp"
+#include "term/layout.hpp"
+#include "term/line.hpp"
+#include "ui/footer.hpp"
+#include "ui/number_format.hpp"
+#include "ui/styles.hpp"
+#include "ui/tab_bar.hpp"
+
+namespace tickerloom::ui {
+namespace {
+
+template <std::size_t N>
+constexpr bool headers_fit(const std::array<Column, N>& columns) {
+  for (const Column& c : columns) {
+    if (c.header.size() != c.width) return false;
+  }
+  return true;
+}
+static_assert(headers_fit(kSymbolColumns) && headers_fit(kAfterHoursColumns));
+
+// Characters in UTF-8 text; a byte that starts no valid sequence counts as one.
+std::size_t char_count(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++n)
+    i += std::max<std::size_t>(1, utf8::valid_prefix_length(text.substr(i)));
+  return n;
+}
+
+// " " + text, then blanks up to width characters after the leading blank.
+std::string left_aligned(std::string_view text, std::size_t width) {
+  std::string out = " ";
+  out += text;
+  const std::size_t n = char_count(text);
+  if (n < width) out.append(width - n, ' ');
+  return out;
+}
+
+// " ", then blanks so that text ends width characters after the leading blank.
+std::string right_aligned(std::string_view text, std::size_t width) {
+  std::string out = " ";
+  const std::size_t n = char_count(text);
+  if (n < width) out.append(width - n, ' ');
+  out += text;
+  return out;
+}
+
+term::Line cell(std::string text, const term::Style& style = {}) { return term::Line::from(std::move(text), style); }
+
+// A signed-percent cell: the colour follows the unrounded value; absent shows a gray "-".
+term::Line percent_cell(const std::optional<double>& value) {
+  if (!value) return cell(right_aligned("-", 7), styles::kMuted);
+  return cell(right_aligned(fmt_percent(*value), 7), styles::change_style(*value));
+}
+
+template <std::size_t N>
+term::Row header_row(const std::array<Column, N>& columns, const term::Style& style) {
+  std::vector<term::Line> cells;
+  cells.reserve(N);
+  for (const Column& c : columns) cells.push_back(cell(std::string(c.header)));
+  return term::Row(std::move(cells), style);
+}
+
+template <std::size_t N>
+std::vector<std::uint16_t> widths_of(const std::array<Column, N>& columns) {
+  std::vector<std::uint16_t> widths;
+  widths.reserve(N);
+  for (const Column& c : columns) widths.push_back(c.width);
+  return widths;
+}
+
+// The table of one view: header, the formatted window rows, fixed widths, one-cell gaps.
+template <class R, std::size_t N, class Format>
+term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::uint16_t height,
+                         const std::array<Column, N>& columns, const term::Style& header_style, Format format) {
+  term::Table table;
+  table.widths = widths_of(columns);
+  table.column_spacing = 1;
+  table.header = header_row(columns, header_style);
+  const std::size_t start = window_start(scroll, rows.size());
+  const std::size_t end = std::min(start + height, rows.size());
+  table.rows.reserve(end - start);
+  for (std::size_t i = start; i < end; ++i) table.rows.push_back(format(rows[i], stripe_style(i - start)));
+  return table;
+}
+
+}  // namespace
+
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe) {
+  std::vector<term::Line> cells;
+  cells.reserve(kSymbolColumns.size());
+  cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
+  cells.push_back(cell(right_aligned(fmt_price(row.last), 7)));
+  cells.push_back(percent_cell(row.chg));
+  cells.push_back(cell(right_aligned(fmt_volume(row.vol), 7)));
+  if (row.rvol) {
+    cells.push_back(cell(right_aligned(fmt_rvol(*row.rvol), 6), *row.rvol >= 2.0 ? styles::kCyan : styles::kWhite));
+  } else {
+    cells.push_back(cell(right_aligned("-", 6), styles::kMuted));
+  }
+  cells.push_back(percent_cell(row.gap));
+  cells.push_back(cell(right_aligned(fmt_price(row.hod), 7)));
+  cells.push_back(cell(right_aligned(std::to_string(row.hodc), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
+  cells.push_back(cell(right_aligned(fmt_dollars(row.dvol), 7)));
+  cells.push_back(cell(right_aligned(fmt_volume(row.vpm), 6)));
+  return term::Row(std::move(cells), stripe);
+}
+
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe) {
+  std::vector<term::Line> cells;
+  cells.reserve(kAfterHoursColumns.size());
+  cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
+  cells.push_back(cell(right_aligned(fmt_price(row.last), 7)));
+  cells.push_back(cell(right_aligned(fmt_percent(row.chg), 7), styles::change_style(row.chg)));
+  cells.push_back(cell(right_aligned(fmt_price(row.prev), 7), styles::kMuted));
+  cells.push_back(cell(right_aligned(fmt_volume(row.vol), 7)));
+  cells.push_back(cell(right_aligned(fmt_dollars(row.dvol), 7)));
+  return term::Row(std::move(cells), stripe);
+}
+
+const term::Style& stripe_style(std::size_t index) { return index % 2 == 0 ? styles::kEvenRow : styles::kOddRow; }
+
+std::size_t window_start(std::size_t scroll, std::size_t count) { return count == 0 ? 0 : std::min(scroll, count - 1); }
+
+void render_table(const App& app, term::Rect area, term::Buffer& buf) {
+  area = area.intersection(buf.area());
+  const term::Block box;
+  term::render_block(box, area, buf);
+  const term::Rect inner = box.inner(area);
+  if (inner.height < 4) return;
+
+  const auto [bar, spacer, table_area, legend] =
+      term::split_vertical(inner, {term::Constraint::length(1), term::Constraint::length(1), term::Constraint::fill(),
+                                   term::Constraint::length(1)});
+  render_tab_bar(app, bar, buf);
+
+  std::size_t count = 0;
+  if (app.tab == kAfterHoursTab) {
+    const std::vector<AhRow> rows = get_ah_rows(app);
+    count = rows.size();
+    term::render_table(
+        window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, format_ah_row),
+        table_area, buf);
+  } else {
+    const std::vector<SymbolRow> rows = get_rows(app);
+    count = rows.size();
+    term::render_table(
+        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format_symbol_row),
+        table_area, buf);
+  }
+  render_footer(app.scroll, count, legend, buf);
+}
+
+}  // namespace tickerloom::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The scanner panel below the summary: box, tab bar, the table of the selected view, legend.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "state/app.hpp"
+#include "state/records.hpp"
+#include "term/buffer.hpp"
+#include "term/rect.hpp"
+#include "term/style.hpp"
+#include "term/table.hpp"
+
+namespace tickerloom::ui {
+
+// One column of a column set: its header text (exactly as wide as the column) and width.
+struct Column {
+  std::string_view header;
+  std::uint16_t width;
+};
+
+// The ten columns of the table views (tabs 0..7): 76 cells plus 9 gaps.
+inline constexpr std::array<Column, 10> kSymbolColumns{{
+    {" Sym   ", 7},
+    {" Last   ", 8},
+    {" Chg%   ", 8},
+    {" Vol    ", 8},
+    {" RVol  ", 7},
+    {" Gap%   ", 8},
+    {" HOD    ", 8},
+    {" HOD#  ", 7},
+    {" $Vol   ", 8},
+    {" VPM   ", 7},
+}};
+
+// The six columns of the after-hours view (tab 8): 47 cells plus 5 gaps.
+inline constexpr std::array<Column, 6> kAfterHoursColumns{{
+    {" Sym   ", 7},
+    {" Last   ", 8},
+    {" Chg%   ", 8},
+    {" Prev   ", 8},
+    {" Vol    ", 8},
+    {" $Vol   ", 8},
+}};
+
+// The cells of one symbol row in the table views' columns, under the given stripe style.
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe);
+
+// The cells of one after-hours row in the after-hours columns, under the given stripe style.
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe);
+
+// The stripe of the row at position index of the window: default background for even
+// positions, the dark stripe for odd ones.
+const term::Style& stripe_style(std::size_t index);
+
+// Index of the first row shown: scroll clamped to the last row, 0 for no rows.
+std::size_t window_start(std::size_t scroll, std::size_t count);
+
+// Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
+// bar, a blank line, the table of the selected view and the key legend. Only the rows of the
+// window are formatted.
+void render_table(const App& app, term::Rect area, term::Buffer& buf);
+
+}  // namespace tickerloom::ui

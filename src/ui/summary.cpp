@@ -1,0 +1,157 @@
+#include "ui/summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "common/utf8.hpp"
+#include "common/version.hpp"
+#include "term/block.hpp"
+#include "term/paragraph.hpp"
+#include "ui/number_format.hpp"
+#include "ui/styles.hpp"
+
+namespace tickerloom::ui {
+namespace {
+
+// A ranking value that orders consistently: a NaN would compare equal to everything, which
+// is no strict weak ordering, so it ranks as 0.
+double rank_key(double value) { return std::isnan(value) ? 0.0 : value; }
+double rank_key(std::uint32_t value) { return value; }
+
+// Keeps top as the first kSummaryTop candidates of a stable descending sort by key over the
+// candidates in arrival order: a newcomer goes after every held entry it does not beat.
+template <class T, class Key>
+void keep_top(std::vector<T>& top, const T& candidate, Key key) {
+  const double k = key(candidate);
+  const auto pos = std::find_if(top.begin(), top.end(), [&](const T& held) { return key(held) < k; });
+  if (pos == top.end() && top.size() >= kSummaryTop) return;
+  top.insert(pos, candidate);
+  if (top.size() > kSummaryTop) top.pop_back();
+}
+
+// Running sum of one sector's changes, in walk order.
+struct SectorSum {
+  std::string_view sector;
+  double sum = 0.0;
+  std::size_t rows = 0;
+};
+
+// The separator between the entries of a list line.
+constexpr const char* kDot = "  ·  ";
+
+term::Line status_line(const App& app, const Summary& s) {
+  return term::Line({
+      {"●", app.connected ? styles::kGreen : styles::kRed},
+      " " + std::string(app.connected ? "Connected" : "Disconnected") + "  │  " + std::to_string(s.priced) +
+          " symbols  │  ",
+      {"▲ " + std::to_string(s.up), styles::kGreen},
+      "  ",
+      {"▼ " + std::to_string(s.down), styles::kRed},
+      "  ",
+      {"─ " + std::to_string(s.unchanged), styles::kMuted},
+  });
+}
+
+term::Line sectors_line(const Summary& s) {
+  std::vector<term::Span> spans{{"Sectors:  ", styles::kMuted}};
+  if (s.sectors.empty()) spans.emplace_back("no data", styles::kMuted);
+  for (std::size_t i = 0; i < s.sectors.size(); ++i) {
+    if (i > 0) spans.emplace_back(kDot);
+    spans.emplace_back(std::string(cut_utf8(s.sectors[i].sector, kSectorBytes)) + " ");
+    spans.emplace_back(fmt_percent(s.sectors[i].mean), styles::change_style(s.sectors[i].mean));
+  }
+  return term::Line(std::move(spans));
+}
+
+term::Line leaders_line(const Summary& s) {
+  std::vector<term::Span> spans{{"$ Leaders:  ", styles::kMuted}};
+  if (s.leaders.empty()) spans.emplace_back("no data", styles::kMuted);
+  for (std::size_t i = 0; i < s.leaders.size(); ++i) {
+    if (i > 0) spans.emplace_back(kDot);
+    spans.emplace_back(std::string(s.leaders[i].sym), styles::kLeaderSymbol);
+    spans.emplace_back(" " + fmt_dollars(s.leaders[i].value));
+  }
+  return term::Line(std::move(spans));
+}
+
+term::Line breaks_line(const Summary& s) {
+  std::vector<term::Span> spans{{"HOD Breaks:  ", styles::kMuted}, std::to_string(s.breaker_count) + " symbols"};
+  if (s.breaker_count > 0) {
+    spans.emplace_back("  ·  Top: ");
+    for (std::size_t i = 0; i < s.breakers.size(); ++i) {
+      if (i > 0) spans.emplace_back("  ");
+      spans.emplace_back(std::string(s.breakers[i].sym), styles::kHodSymbol);
+      spans.emplace_back(" " + std::to_string(s.breakers[i].value) + "x", styles::kYellow);
+    }
+  }
+  return term::Line(std::move(spans));
+}
+
+}  // namespace
+
+Summary summarize(const App& app) {
+  Summary s;
+  std::vector<SectorSum> sums;
+  std::unordered_map<std::string_view, std::size_t> sector_index;
+  const auto by_value = [](const auto& r) { return rank_key(r.value); };
+
+  for (const auto& entry : app.symbols) {
+    const SymbolRow& row = entry.second;
+    const bool priced = row.last > 0.0;
+    if (priced) {
+      ++s.priced;
+      keep_top(s.leaders, Ranked<double>{row.sym, row.dvol}, by_value);
+    }
+    if (row.chg) {
+      if (*row.chg > 0.0) ++s.up;
+      if (*row.chg < 0.0) ++s.down;
+      if (row.sector) {
+        const auto [it, fresh] = sector_index.try_emplace(*row.sector, sums.size());
+        if (fresh) sums.push_back(SectorSum{*row.sector});
+        sums[it->second].sum += *row.chg;
+        ++sums[it->second].rows;
+      }
+    }
+    if (row.hodc != 0) {
+      ++s.breaker_count;
+      keep_top(s.breakers, Ranked<std::uint32_t>{row.sym, row.hodc}, by_value);
+    }
+  }
+  s.unchanged = s.up + s.down > s.priced ? 0 : s.priced - (s.up + s.down);
+
+  for (const SectorSum& sum : sums) {
+    keep_top(s.sectors, SectorMean{sum.sector, sum.sum / static_cast<double>(sum.rows)},
+             [](const SectorMean& m) { return rank_key(std::fabs(m.mean)); });
+  }
+  return s;
+}
+
+std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    // An invalid byte stands alone (the terminal layer shows it as U+FFFD).
+    const std::size_t n = std::max<std::size_t>(1, utf8::valid_prefix_length(text.substr(end)));
+    if (end + n > max_bytes) break;
+    end += n;
+  }
+  return text.substr(0, end);
+}
+
+std::vector<term::Line> summary_lines(const App& app, const Summary& summary) {
+  return {status_line(app, summary), sectors_line(summary), leaders_line(summary), breaks_line(summary)};
+}
+
+void render_summary(const App& app, term::Rect area, term::Buffer& buf) {
+  area = area.intersection(buf.area());
+  term::Block box;
+  box.top_titles.push_back(term::Line::from(" marrowtip Scanner "));
+  box.bottom_titles.push_back(
+      term::Line({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right));
+  term::render_block(box, area, buf);
+  term::render_paragraph(term::Paragraph(summary_lines(app, summarize(app))), box.inner(area), buf);
+}
+
+}  // namespace tickerloom::ui

@@ -1,0 +1,100 @@
+#include "ui/tab_bar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/buffer_assert.hpp"
+#include "ui/screen_test_support.hpp"
+#include "ui/styles.hpp"
+
+namespace tickerloom::ui {
+namespace {
+
+using term::Buffer;
+using term::Rect;
+using test::style_piece;
+
+constexpr std::string_view kTabs =
+    "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9:AH]";
+
+Buffer bar(const App& app, std::uint16_t width) {
+  Buffer buf = Buffer::empty(Rect{0, 0, width, 1});
+  render_tab_bar(app, buf.area(), buf);
+  return buf;
+}
+
+// Every tab but the selected one in dark gray; the selected one in selected_style.
+void style_tabs(Buffer& expected, std::string_view selected, const term::Style& selected_style) {
+  for (std::string_view tab : {"[1:Volume]", "[2:Gainers]", "[3:Losers]", "[4:Gaps]", "[5:Active]", "[6:HOD]",
+                               "[7:Vol/Min]", "[8:All]", "[9:AH]"}) {
+    style_piece(expected, 0, tab, tab == selected ? selected_style : styles::kMuted);
+  }
+}
+
+TEST(TabBar, SelectedViewWithFilterNote) {
+  App app(50);
+  app.tab = 1;
+  app.search = "aa";
+  Buffer expected = Buffer::with_lines(
+      {"[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9:AH]  Filter: aa"});
+  style_tabs(expected, "[2:Gainers]", styles::kSelectedTab);
+  style_piece(expected, 0, "Filter: aa", styles::kCyan);
+  EXPECT_BUFFER_EQ(expected, bar(app, 100));
+  // The selected tab is black on white and bold.
+  const term::Cell& tab = bar(app, 100).cell(11, 0);
+  EXPECT_EQ(tab.fg, term::colors::black);
+  EXPECT_EQ(tab.bg, term::colors::white);
+  EXPECT_TRUE(term::has(tab.attrs, term::Attr::Bold));
+}
+
+TEST(TabBar, SearchPromptAndNothingWithoutSearch) {
+  struct Case {
+    const char* name;
+    std::string search;
+    bool search_mode;
+    std::string tail;  // what follows "[9:AH]"
+    bool prompt;       // the tail is the yellow prompt (else the cyan filter note)
+  };
+  const Case cases[] = {
+      {"typing an empty search", "", true, "  Search: _", true},
+      {"typing, shown as typed", "aB", true, "  Search: aB_", true},
+      {"no search", "", false, "", false},
+      {"confirmed search", "msft", false, "  Filter: msft", false},
+      {"control character from the keyboard", "a\x07", false, "  Filter: a\xEF\xBF\xBD", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    app.search = c.search;
+    app.search_mode = c.search_mode;
+    const std::string line = std::string(kTabs) + c.tail + "   ";
+    Buffer expected = Buffer::with_lines({line});
+    style_tabs(expected, "[1:Volume]", styles::kSelectedTab);
+    if (!c.tail.empty()) {
+      style_piece(expected, 0, c.tail.substr(2), c.prompt ? styles::kYellow : styles::kCyan, 88);
+    }
+    EXPECT_BUFFER_EQ(expected, bar(app, expected.area().width));
+  }
+}
+
+TEST(TabBar, AfterHoursTabIsBlackOnCyan) {
+  App app(50);
+  app.tab = 8;
+  Buffer expected = Buffer::with_lines({kTabs});
+  style_tabs(expected, "[9:AH]", styles::kSelectedAhTab);
+  EXPECT_BUFFER_EQ(expected, bar(app, 88));
+}
+
+TEST(TabBar, CutAtTheRightEnd) {
+  App app(50);
+  app.tab = 0;
+  app.search_mode = true;
+  Buffer expected = Buffer::with_lines({"[1:Volume] [2:Ga"});
+  expected.set_style(Rect{0, 0, 10, 1}, styles::kSelectedTab);
+  expected.set_style(Rect{11, 0, 5, 1}, styles::kMuted);
+  EXPECT_BUFFER_EQ(expected, bar(app, 16));
+}
+
+}  // namespace
+}  // namespace tickerloom::ui
