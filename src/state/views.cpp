@@ -30,6 +30,13 @@ double float_key(const std::optional<double>& value, bool by_magnitude) {
   return by_magnitude ? std::fabs(v) : v;
 }
 
+// Sign of the comparison of two sort values; texts compare byte-wise in one pass.
+template <class T>
+int three_way(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+int three_way(std::string_view a, std::string_view b) { return a.compare(b); }
+
 // A kept row, its sort value, and its place in the walk (which breaks ties as a stable sort
 // of the walk would).
 template <class K>
@@ -49,8 +56,8 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf k
   const SearchQuery query(app.search);
   const bool ascending = view.ascending;
   const auto before = [ascending](const Candidate<K>& a, const Candidate<K>& b) {
-    if (ascending ? a.key < b.key : b.key < a.key) return true;
-    if (ascending ? b.key < a.key : a.key < b.key) return false;
+    const int order = three_way(a.key, b.key);
+    if (order != 0) return ascending ? order < 0 : order > 0;
     return a.walk_index < b.walk_index;
   };
   // A max-heap under `before`: its front is the worst candidate held.
