@@ -2,6 +2,7 @@
 // Terminal input events as the input decoder produces them.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <variant>
 
@@ -97,5 +98,12 @@ struct ResizeEvent {
 };
 
 using Event = std::variant<KeyEvent, MouseEvent, FocusEvent, PasteEvent, ResizeEvent>;
+
+// Readable forms of the events, for test failure messages.
+std::ostream& operator<<(std::ostream& os, const KeyEvent& e);
+std::ostream& operator<<(std::ostream& os, const MouseEvent& e);
+std::ostream& operator<<(std::ostream& os, const FocusEvent& e);
+std::ostream& operator<<(std::ostream& os, const PasteEvent& e);
+std::ostream& operator<<(std::ostream& os, const ResizeEvent& e);
 
 }  // namespace term

@@ -1,0 +1,17 @@
+#pragma once
+// The escape sequences of the input decoder: CSI ("ESC [") and SS3 ("ESC O") sequences for
+// special keys, mouse reports, focus changes and bracketed paste.
+
+#include <string_view>
+
+#include "term/input_decoder.hpp"
+
+namespace term::detail {
+
+// Decodes input that starts with "ESC [".
+DecodeResult decode_csi(std::string_view bytes, bool more_may_come);
+
+// Decodes input that starts with "ESC O".
+DecodeResult decode_ss3(std::string_view bytes, bool more_may_come);
+
+}  // namespace term::detail
