@@ -1,0 +1,93 @@
+#include "term/buffer.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "term/text.hpp"
+
+namespace term {
+
+Buffer Buffer::empty(Rect area) {
+  Buffer buffer;
+  buffer.resize(area);
+  return buffer;
+}
+
+Buffer Buffer::with_lines(std::initializer_list<std::string_view> lines) {
+  std::size_t width = 0;
+  for (std::string_view line : lines) width = std::max(width, display_width(line));
+  Buffer buffer = empty(Rect{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(lines.size())});
+  std::uint16_t y = 0;
+  for (std::string_view line : lines) buffer.set_string(0, y++, line);
+  return buffer;
+}
+
+std::uint16_t Buffer::set_string(std::uint16_t x, std::uint16_t y, std::string_view text, const Style& style) {
+  return set_stringn(x, y, text, area_.width, style);
+}
+
+std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_view text, std::size_t max_width,
+                                  const Style& style) {
+  if (!area_.contains(x, y)) return x;
+  const int limit = static_cast<int>(std::min<std::size_t>(area_.right(), std::size_t{x} + max_width));
+  int cx = x;
+  GraphemeReader reader(text);
+  Grapheme g;
+  while (cx < limit && reader.next(g)) {
+    if (g.width == 2 && cx + 1 >= limit) {
+      put(cx, y, " ", 1, style);
+      ++cx;
+      break;
+    }
+    put(cx, y, g.symbol, g.width, style);
+    cx += g.width;
+  }
+  return static_cast<std::uint16_t>(cx);
+}
+
+void Buffer::set_style(const Rect& rect, const Style& style) {
+  const Rect r = rect.intersection(area_);
+  for (int y = r.top(); y < r.bottom(); ++y) {
+    for (int x = r.left(); x < r.right(); ++x) cells_[index(x, y)].apply(style);
+  }
+}
+
+void Buffer::reset() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+
+void Buffer::resize(const Rect& area) {
+  area_ = area;
+  cells_.assign(area.area(), Cell{});
+}
+
+void Buffer::release(int x, int y) {
+  Cell& cell = cells_[index(x, y)];
+  if (cell.width == 0 && x > area_.left()) {
+    Cell& head = cells_[index(x - 1, y)];
+    head.symbol = " ";
+    head.width = 1;
+  } else if (cell.width == 2 && x + 1 < area_.right()) {
+    Cell& tail = cells_[index(x + 1, y)];
+    tail.symbol = " ";
+    tail.width = 1;
+  }
+}
+
+void Buffer::put(int x, int y, std::string_view symbol, std::uint8_t width, const Style& style) {
+  assert(width == 1 || (width == 2 && x + 1 < area_.right()));
+  release(x, y);
+  if (width == 2) release(x + 1, y);
+  Cell& cell = cells_[index(x, y)];
+  cell.symbol.assign(symbol);
+  cell.width = width;
+  cell.apply(style);
+  if (width == 2) {
+    Cell& tail = cells_[index(x + 1, y)];
+    tail.symbol.clear();
+    tail.width = 0;
+    tail.fg = cell.fg;
+    tail.bg = cell.bg;
+    tail.attrs = cell.attrs;
+  }
+}
+
+}  // namespace term

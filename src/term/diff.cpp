@@ -1,0 +1,101 @@
+#include "term/diff.hpp"
+
+#include <cassert>
+#include <charconv>
+#include <vector>
+
+namespace term {
+namespace {
+
+void append_number(std::string& out, unsigned value) {
+  char digits[8];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void append_color(std::string& out, const Color& color, unsigned base) {
+  switch (color.kind) {
+    case Color::Kind::Reset:
+      return;
+    case Color::Kind::Indexed:
+      out += ';';
+      append_number(out, base);
+      out += ";5;";
+      append_number(out, color.index);
+      return;
+    case Color::Kind::Rgb:
+      out += ';';
+      append_number(out, base);
+      out += ";2;";
+      append_number(out, color.r);
+      out += ';';
+      append_number(out, color.g);
+      out += ';';
+      append_number(out, color.b);
+      return;
+  }
+}
+
+void append_sgr(std::string& out, const Cell& cell) {
+  out += "\x1b[0";
+  if (has(cell.attrs, Attr::Bold)) out += ";1";
+  if (has(cell.attrs, Attr::Underline)) out += ";4";
+  if (has(cell.attrs, Attr::Reversed)) out += ";7";
+  append_color(out, cell.fg, 38);
+  append_color(out, cell.bg, 48);
+  out += 'm';
+}
+
+void append_move(std::string& out, int x, int y) {
+  out += "\x1b[";
+  append_number(out, static_cast<unsigned>(y + 1));
+  out += ';';
+  append_number(out, static_cast<unsigned>(x + 1));
+  out += 'H';
+}
+
+// Writes the cells of next that differ from prev, or all of them when prev is null.
+void write_cells(const Buffer* prev, const Buffer& next, std::string& out) {
+  const Rect area = next.area();
+  const std::vector<Cell>& cells = next.cells();
+  const Cell* old = prev != nullptr ? prev->cells().data() : nullptr;
+  const Cell plain;
+  const Cell* pen = &plain;  // cell whose style the terminal currently uses
+  int cursor_x = -1;
+  int cursor_y = -1;
+  std::size_t i = 0;
+  for (int y = area.top(); y < area.bottom(); ++y) {
+    for (int x = area.left(); x < area.right(); ++x, ++i) {
+      const Cell& cell = cells[i];
+      // The cell behind a wide character is drawn together with it.
+      if (cell.is_continuation()) continue;
+      if (old != nullptr && cell == old[i]) continue;
+      if (x != cursor_x || y != cursor_y) append_move(out, x, y);
+      if (!cell.same_style(*pen)) {
+        append_sgr(out, cell);
+        pen = &cell;
+      }
+      out += cell.symbol;
+      cursor_x = x + cell.width;
+      cursor_y = y;
+    }
+  }
+  if (!pen->same_style(plain)) out += "\x1b[0m";
+}
+
+}  // namespace
+
+void append_diff(const Buffer& prev, const Buffer& next, std::string& out) {
+  assert(prev.area() == next.area());
+  write_cells(&prev, next, out);
+}
+
+void append_full(const Buffer& next, std::string& out) { write_cells(nullptr, next, out); }
+
+std::string diff(const Buffer& prev, const Buffer& next) {
+  std::string out;
+  append_diff(prev, next, out);
+  return out;
+}
+
+}  // namespace term

@@ -1,0 +1,87 @@
+#pragma once
+// The full-screen terminal object: two buffers, diffed, only changed cells written.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/error.hpp"
+#include "term/buffer.hpp"
+#include "term/rect.hpp"
+
+namespace term {
+
+// A terminal size in cells.
+struct Size {
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+
+  bool operator==(const Size&) const = default;
+};
+
+// The size of the terminal behind fd (ioctl TIOCGWINSZ); the system's error text on failure.
+Result<Size> terminal_size(int fd);
+
+// Draws frames to a terminal over an output file descriptor it does not own. It does
+// not clear the screen or hide the cursor when created; every frame hides the cursor
+// (frames never place one), and the destructor shows it again unless show_cursor() ran
+// after the last frame.
+class Terminal {
+ public:
+  // How the terminal learns its size; tests inject their own.
+  using SizeQuery = std::function<Result<Size>()>;
+
+  // A terminal over fd, sized by terminal_size(fd).
+  static Result<Terminal> create(int fd);
+  // A terminal over fd, sized by query.
+  static Result<Terminal> create(int fd, SizeQuery query);
+
+  // Takes over other's descriptor, buffers and hidden-cursor duty.
+  Terminal(Terminal&& other) noexcept;
+  // Restores this terminal's cursor if hidden, then takes over other.
+  Terminal& operator=(Terminal&& other) noexcept;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  // Shows the cursor if a frame hid it; reports a failure on stderr.
+  ~Terminal();
+
+  // Draws one frame: render(Buffer&) fills a freshly reset buffer covering the whole
+  // terminal; then the changed cells are written after ESC[?25l, in one write. A
+  // changed size clears the screen (ESC[2J) and writes every cell.
+  template <class Render>
+  Result<void> draw(Render&& render) {
+    if (auto ready = begin_frame(); !ready) return ready;
+    std::forward<Render>(render)(back_);
+    return end_frame();
+  }
+
+  // Shows the cursor (ESC[?25h).
+  Result<void> show_cursor();
+  // Writes bytes as they are (set-up and restore sequences), retrying partial writes.
+  Result<void> write_all(std::string_view bytes);
+
+  // The area of the last frame (or of the size read at creation).
+  Rect area() const { return front_.area(); }
+
+ private:
+  Terminal(int fd, SizeQuery query, Size size);
+
+  // Adapts to the current size and resets the back buffer.
+  Result<void> begin_frame();
+  // Writes the frame and swaps the buffers.
+  Result<void> end_frame();
+  // Shows the cursor if a frame hid it; used on destruction and move-assignment.
+  void restore_cursor() noexcept;
+
+  int fd_ = -1;
+  SizeQuery size_query_;
+  Buffer front_;              // what the screen shows
+  Buffer back_;               // the frame being drawn
+  std::string out_;           // frame bytes, kept to reuse its memory
+  bool full_redraw_ = false;  // the screen content is unknown: clear and write everything
+  bool cursor_hidden_ = false;
+};
+
+}  // namespace term

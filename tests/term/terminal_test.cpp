@@ -1,0 +1,217 @@
+#include "term/terminal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using term::Buffer;
+using term::Rect;
+using term::Size;
+using term::Terminal;
+
+constexpr const char* kHide = "\x1b[?25l";
+constexpr const char* kShow = "\x1b[?25h";
+
+// A pipe standing in for the terminal, with an adjustable size.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
+  }
+  void TearDown() override {
+    ::close(read_fd_);
+    ::close(write_fd_);
+  }
+
+  Terminal make() {
+    auto terminal = Terminal::create(write_fd_, [this]() -> Result<Size> {
+      if (size_fails_) return fail("size unknown");
+      return size_;
+    });
+    EXPECT_TRUE(terminal.has_value());
+    return std::move(*terminal);
+  }
+
+  // Everything written since the last call.
+  std::string output() {
+    std::string out;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    return out;
+  }
+
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  Size size_{4, 2};
+  bool size_fails_ = false;
+};
+
+TEST_F(TerminalTest, CreateReportsTheSystemErrorWhenTheSizeCannotBeRead) {
+  auto terminal = Terminal::create(write_fd_);  // a pipe is no terminal
+  ASSERT_FALSE(terminal.has_value());
+  EXPECT_EQ(terminal.error().message, std::system_category().message(ENOTTY));
+  EXPECT_EQ(term::terminal_size(write_fd_).error().message, std::system_category().message(ENOTTY));
+
+  size_fails_ = true;
+  auto injected = Terminal::create(write_fd_, [this]() -> Result<Size> {
+    if (size_fails_) return fail("size unknown");
+    return size_;
+  });
+  ASSERT_FALSE(injected.has_value());
+  EXPECT_EQ(injected.error().message, "size unknown");
+}
+
+TEST_F(TerminalTest, CreateWritesNothing) {
+  {
+    Terminal terminal = make();
+    EXPECT_EQ(terminal.area(), (Rect{0, 0, 4, 2}));
+  }
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(TerminalTest, FramesWriteHiddenCursorAndOnlyChangedCells) {
+  Terminal terminal = make();
+  Rect seen;
+  ASSERT_TRUE(terminal.draw([&](Buffer& buf) {
+    seen = buf.area();
+    buf.set_string(0, 0, "ab");
+  }));
+  EXPECT_EQ(seen, (Rect{0, 0, 4, 2}));
+  EXPECT_EQ(output(), std::string(kHide) + "\x1b[1;1Hab");
+
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+  EXPECT_EQ(output(), kHide) << "an unchanged frame only hides the cursor";
+
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(1, 1, "z"); }));
+  EXPECT_EQ(output(), std::string(kHide) + "\x1b[1;1H  \x1b[2;2Hz") << "every frame starts from blank cells";
+}
+
+TEST_F(TerminalTest, ResizeClearsAndWritesEveryCell) {
+  Terminal terminal = make();
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+  output();
+
+  size_ = Size{3, 1};
+  Rect seen;
+  ASSERT_TRUE(terminal.draw([&](Buffer& buf) {
+    seen = buf.area();
+    buf.set_string(0, 0, "ab");
+  }));
+  EXPECT_EQ(seen, (Rect{0, 0, 3, 1}));
+  EXPECT_EQ(terminal.area(), (Rect{0, 0, 3, 1}));
+  EXPECT_EQ(output(), std::string(kHide) + "\x1b[2J\x1b[1;1Hab ");
+
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+  EXPECT_EQ(output(), kHide);
+}
+
+TEST_F(TerminalTest, SizeFailureFailsTheFrameWithoutWriting) {
+  Terminal terminal = make();
+  size_fails_ = true;
+  bool rendered = false;
+  auto drawn = terminal.draw([&](Buffer&) { rendered = true; });
+  ASSERT_FALSE(drawn.has_value());
+  EXPECT_EQ(drawn.error().message, "size unknown");
+  EXPECT_FALSE(rendered);
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(TerminalTest, DestructorShowsTheCursorOnlyWhenAFrameHidIt) {
+  {
+    Terminal terminal = make();
+    ASSERT_TRUE(terminal.draw([](Buffer&) {}));
+  }
+  EXPECT_EQ(output(), std::string(kHide) + kShow);
+
+  {
+    Terminal terminal = make();
+    ASSERT_TRUE(terminal.draw([](Buffer&) {}));
+    ASSERT_TRUE(terminal.show_cursor());
+  }
+  EXPECT_EQ(output(), std::string(kHide) + kShow) << "show_cursor() already did it";
+
+  {
+    Terminal first = make();
+    ASSERT_TRUE(first.draw([](Buffer&) {}));
+    Terminal second = std::move(first);
+  }
+  EXPECT_EQ(output(), std::string(kHide) + kShow) << "a moved-from terminal shows nothing";
+
+  {
+    Terminal first = make();
+    ASSERT_TRUE(first.draw([](Buffer&) {}));
+    Terminal second = make();
+    ASSERT_TRUE(second.draw([](Buffer&) {}));
+    output();
+    second = std::move(first);
+    EXPECT_EQ(output(), kShow) << "the replaced terminal restores its cursor";
+  }
+  EXPECT_EQ(output(), kShow);
+}
+
+TEST_F(TerminalTest, WriteAllPassesBytesThrough) {
+  Terminal terminal = make();
+  ASSERT_TRUE(terminal.write_all("\x1b[?1049h"));
+  EXPECT_EQ(output(), "\x1b[?1049h");
+}
+
+TEST_F(TerminalTest, WriteAllWaitsOnAFullNonBlockingPipe) {
+  ASSERT_EQ(::fcntl(write_fd_, F_SETFL, O_NONBLOCK), 0);
+  Terminal terminal = make();
+  const std::string big(1 << 20, 'x');  // far more than a pipe holds
+  std::string received;
+  std::thread reader([&] {
+    while (received.size() < big.size()) {
+      std::string chunk = output();
+      if (chunk.empty()) std::this_thread::yield();
+      received += chunk;
+    }
+  });
+  auto written = terminal.write_all(big);
+  reader.join();
+  ASSERT_TRUE(written.has_value()) << written.error().message;
+  EXPECT_EQ(received, big);
+}
+
+// A frame whose write failed leaves the screen unknown: the next one starts over.
+TEST_F(TerminalTest, FailedWriteForcesAFullRedrawAndIsReportedAtRelease) {
+  const int fd = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  {
+    auto created = Terminal::create(fd, [this]() -> Result<Size> { return size_; });
+    ASSERT_TRUE(created.has_value());
+    Terminal terminal = std::move(*created);
+
+    auto drawn = terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); });
+    ASSERT_FALSE(drawn.has_value());
+    EXPECT_EQ(drawn.error().message, std::system_category().message(EBADF));
+
+    ASSERT_EQ(::dup2(write_fd_, fd), fd);  // the descriptor works again
+    ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+    EXPECT_EQ(output(), std::string(kHide) + "\x1b[2J\x1b[1;1Hab  \x1b[2;1H    ");
+
+    const int ro = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(ro, 0);
+    ASSERT_EQ(::dup2(ro, fd), fd);  // and fails again for the release
+    ::close(ro);
+    ::testing::internal::CaptureStderr();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to show the cursor: " + std::system_category().message(EBADF) + "\n");
+  ::close(fd);
+}
+
+}  // namespace
