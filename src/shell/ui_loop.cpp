@@ -1,0 +1,72 @@
+#include "shell/ui_loop.hpp"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <variant>
+
+#include <unistd.h>
+
+#include "shell/feed_task.hpp"
+#include "shell/keys.hpp"
+#include "state/app.hpp"
+#include "term/input_reader.hpp"
+#include "term/screen_mode.hpp"
+#include "term/terminal.hpp"
+#include "ui/screen.hpp"
+
+namespace tickerloom {
+
+namespace {
+constexpr std::chrono::milliseconds kIdleRedraw{100};
+}  // namespace
+
+std::uint16_t page_size_for_rows(std::uint16_t rows) {
+  return rows > 11 ? static_cast<std::uint16_t>(rows - 11) : 0;
+}
+
+std::uint16_t page_size(const Result<std::uint16_t>& rows) {
+  return rows ? page_size_for_rows(*rows) : 20;
+}
+
+Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtime) {
+  term::ScreenMode screen(STDIN_FILENO, STDOUT_FILENO);
+  if (auto r = screen.enable_raw_mode(); !r) return r;
+  if (auto r = screen.enter_screen(); !r) return r;
+
+  auto terminal = term::Terminal::create(STDOUT_FILENO);
+  if (!terminal) return tl::unexpected(terminal.error());
+
+  auto shared = make_shared_state(args.max_rows);
+  start_feed(runtime, choose_feed(args), shared);
+
+  auto created = term::InputReader::create(STDIN_FILENO, STDOUT_FILENO);
+  if (!created) return tl::unexpected(created.error());
+  term::InputReader& input = **created;
+
+  for (;;) {
+    const auto size = term::terminal_size(STDOUT_FILENO);
+    const std::uint16_t page = page_size(size.map([](const term::Size& s) { return s.rows; }));
+
+    if (auto r = terminal->draw([&](term::Buffer& frame) { ui::render_screen(*shared, frame); }); !r) return r;
+
+    auto event = input.poll_event(kIdleRedraw);
+    if (!event) return tl::unexpected(event.error());
+    if (!*event) continue;
+    const auto* key = std::get_if<term::KeyEvent>(&**event);
+    if (key == nullptr) continue;  // mouse, focus, paste, resize: only the redraw
+
+    bool quit = false;
+    {
+      std::lock_guard lock(shared->m);
+      quit = handle_key(*key, shared->app, page);
+    }
+    if (quit) break;
+  }
+
+  if (auto r = screen.restore(); !r) return r;
+  if (auto r = terminal->show_cursor(); !r) return r;
+  return {};
+}
+
+}  // namespace tickerloom

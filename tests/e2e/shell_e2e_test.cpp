@@ -1,0 +1,145 @@
+// The real client in tmux: terminal set-up, quitting, restoring, signals.
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_session.hpp"
+
+namespace e2e {
+namespace {
+
+// A feed address nothing listens on, so the client never reaches the network.
+const std::string kClient = std::string(TICKERLOOM_BIN) + " --url ws://127.0.0.1:9/ --quic-url quic://127.0.0.1:9";
+
+void expect_full_screen(const TmuxSession& s) {
+  EXPECT_EQ(s.format("#{alternate_on}"), "1");
+  EXPECT_EQ(s.format("#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}"), "111");
+  EXPECT_EQ(s.format("#{cursor_flag}"), "0");
+}
+
+void expect_restored(const TmuxSession& s) {
+  EXPECT_EQ(s.format("#{alternate_on}"), "0");
+  EXPECT_EQ(s.format("#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}"), "000");
+  EXPECT_EQ(s.format("#{cursor_flag}"), "1");
+}
+
+bool started(const TmuxSession& s) {
+  return TmuxSession::wait_for([&] { return s.format("#{cursor_flag}") == "0"; });
+}
+
+TEST(ShellE2E, QuitKeysRestoreTheTerminal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {{"q", {"q"}}, {"ctrl-c", {"C-c"}}, {"alt-q", {"M-q"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession s(kClient, 80, 24);
+    ASSERT_TRUE(started(s));
+    expect_full_screen(s);
+    s.send_keys(c.keys);
+    ASSERT_TRUE(s.wait_for_exit());
+    EXPECT_EQ(s.exit_status(), 0);
+    expect_restored(s);
+  }
+}
+
+TEST(ShellE2E, OtherKeysDoNotQuit) {
+  TmuxSession s(kClient, 80, 24);
+  ASSERT_TRUE(started(s));
+  s.send_keys({"c", "Q", "x", "Escape", "Down", "F5"});
+  EXPECT_FALSE(s.wait_for_exit(std::chrono::milliseconds(500)));
+  s.send_keys({"q"});
+  ASSERT_TRUE(s.wait_for_exit());
+  EXPECT_EQ(s.exit_status(), 0);
+}
+
+TEST(ShellE2E, TerminatingSignalsRestoreAndExitWith128PlusSignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    TmuxSession s(kClient, 80, 24);
+    ASSERT_TRUE(started(s));
+    ::kill(s.pid(), sig);
+    ASSERT_TRUE(s.wait_for_exit());
+    EXPECT_EQ(s.exit_status(), 128 + sig);
+    expect_restored(s);
+  }
+}
+
+TEST(ShellE2E, FatalSignalsRestoreAndStillEndTheProcessBySignal) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
+    SCOPED_TRACE(sig);
+    TmuxSession s(kClient, 80, 24);
+    ASSERT_TRUE(started(s));
+    ::kill(s.pid(), sig);
+    ASSERT_TRUE(s.wait_for_exit());
+    EXPECT_EQ(s.exit_status(), 128 + sig);
+    expect_restored(s);
+  }
+}
+
+TEST(ShellE2E, TinyTerminalsDrawWithoutCrashing) {
+  for (auto [w, h] : {std::pair{10, 3}, std::pair{20, 5}, std::pair{1, 1}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TmuxSession s(kClient, w, h);
+    ASSERT_TRUE(started(s));
+    s.resize(w + 7, h + 4);
+    s.resize(w, h);
+    s.send_keys({"j", "Down", "NPage", "/", "a", "Enter"});
+    EXPECT_FALSE(s.wait_for_exit(std::chrono::milliseconds(300)));
+    s.send_keys({"q"});
+    ASSERT_TRUE(s.wait_for_exit());
+    EXPECT_EQ(s.exit_status(), 0);
+  }
+}
+
+TEST(ShellE2E, HelpVersionAndBadOptionsLeaveTheTerminalAlone) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: tickerloom [OPTIONS]"},
+      {"--version", 0, "tickerloom 0.9.1 ("},
+      {"--max-rows=-1", 2, "invalid digit found in string"},
+      {"--bogus", 2, "unexpected argument '--bogus' found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    TmuxSession s(std::string(TICKERLOOM_BIN) + " " + c.args, 120, 30);
+    ASSERT_TRUE(s.wait_for_exit());
+    EXPECT_EQ(s.exit_status(), c.status);
+    EXPECT_NE(s.capture().find(c.shows), std::string::npos) << s.capture();
+    EXPECT_EQ(s.format("#{alternate_on}#{mouse_any_flag}#{cursor_flag}"), "001");
+    EXPECT_EQ(s.capture(true).find("\x1b["), std::string::npos) << "styled output appeared";
+  }
+}
+
+TEST(ShellE2E, ApiKeyIsNotReadableFromTheProcessList) {
+  TmuxSession s(kClient + " --api-key=hunter2-SECRET", 80, 24);
+  ASSERT_TRUE(started(s));
+  std::ifstream cmdline("/proc/" + std::to_string(s.pid()) + "/cmdline");
+  const std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("--api-key="), std::string::npos);
+  EXPECT_EQ(text.find("hunter2"), std::string::npos);
+  s.send_keys({"q"});
+  ASSERT_TRUE(s.wait_for_exit());
+}
+
+TEST(ShellE2E, NoTerminalIsReportedWithStatusOneAndNothingOnStdout) {
+  int status = 0;
+  const std::string out = run(kClient + " </dev/null 2>/dev/null", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "");
+  const std::string err = run(kClient + " </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(err, "Error: Inappropriate ioctl for device\n");
+}
+
+}  // namespace
+}  // namespace e2e

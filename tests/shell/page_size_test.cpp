@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "shell/ui_loop.hpp"
+
+namespace tickerloom {
+namespace {
+
+TEST(PageSize, RowsLessTheElevenLinesAroundTheTable) {
+  const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+      {0, 0}, {1, 0}, {10, 0}, {11, 0}, {12, 1}, {35, 24}, {60, 49}, {65535, 65524},
+  };
+  for (const auto& [rows, expected] : cases) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(page_size(Result<std::uint16_t>(rows)), expected);
+  }
+}
+
+TEST(PageSize, UnreadableSizeGivesTwenty) {
+  EXPECT_EQ(page_size(Result<std::uint16_t>(tl::unexpected(Error{"Inappropriate ioctl for device"}))), 20);
+}
+
+}  // namespace
+}  // namespace tickerloom
