@@ -1,0 +1,192 @@
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "feed/ws_client.hpp"
+
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include "common/utf8.hpp"
+#include "feed/ws_url.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace ssl = asio::ssl;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
+
+void set_connected(Shared& shared, bool value) {
+  std::lock_guard lock(shared.m);
+  shared.app.connected = value;
+}
+
+// Hands a payload that is not known to be UTF-8 (binary, ping, pong) to the state, or drops it.
+void apply_if_utf8(Shared& shared, std::string_view payload) {
+  if (utf8::is_valid(payload)) apply_ws_message(shared, payload);
+}
+
+Error error_from(std::string_view step, const boost::system::error_code& ec) {
+  return Error{std::string(step) + ": " + ec.message()};
+}
+
+// The client side of a TLS context: system trust store (SSL_CERT_FILE / SSL_CERT_DIR
+// respected), peer verification required.
+Result<void> configure_tls_context(ssl::context& ctx) {
+  boost::system::error_code ec;
+  ctx.set_default_verify_paths(ec);
+  if (ec) return tl::unexpected(error_from("trust store", ec));
+  ctx.set_verify_mode(ssl::verify_peer, ec);
+  if (ec) return tl::unexpected(error_from("verify mode", ec));
+  return {};
+}
+
+// SNI for host names only (RFC 6066), and the certificate's name or address checked by
+// OpenSSL as part of chain verification.
+Result<void> configure_tls_peer(SSL* ssl, const WsUrl& url) {
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  if (url.host_is_ip) {
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, url.host.c_str()) != 1) {
+      return fail("cannot check the certificate against " + url.host);
+    }
+    return {};
+  }
+  if (X509_VERIFY_PARAM_set1_host(param, url.host.c_str(), url.host.size()) != 1) {
+    return fail("cannot check the certificate against " + url.host);
+  }
+  if (SSL_set_tlsext_host_name(ssl, url.host.c_str()) != 1) return fail("cannot set SNI");
+  return {};
+}
+
+// Reads messages until the stream fails or ends; each one is applied before the next read.
+template <class Ws>
+asio::awaitable<void> stream_messages(Ws& ws, Shared& shared) {
+  // Beast answers pings and the close frame itself; their payloads (a close frame's reason)
+  // are handed over as text like any other message.
+  ws.control_callback([&shared](websocket::frame_type, beast::string_view payload) {
+    apply_if_utf8(shared, std::string_view(payload.data(), payload.size()));
+  });
+  beast::flat_buffer buffer;
+  for (;;) {
+    auto [ec, size] = co_await ws.async_read(buffer, kNoThrow);
+    if (ec) co_return;  // error, close frame or end of stream: the attempt is over
+    const auto data = buffer.cdata();
+    const std::string_view text(static_cast<const char*>(data.data()), data.size());
+    if (ws.got_text()) {
+      apply_ws_message(shared, text);  // Beast has already rejected invalid UTF-8 text
+    } else {
+      apply_if_utf8(shared, text);
+    }
+    buffer.consume(buffer.size());
+  }
+}
+
+// Upgrades an open (TCP or TLS) stream, then streams messages until the connection ends.
+template <class Ws>
+asio::awaitable<Result<void>> upgrade_and_stream(Ws& ws, const WsUrl& url, Shared& shared,
+                                                 const WsClientOptions& options) {
+  websocket::stream_base::timeout timeout{};
+  timeout.handshake_timeout = options.step_timeout;  // also bounds the closing handshake
+  timeout.idle_timeout = websocket::stream_base::none();
+  timeout.keep_alive_pings = false;
+  ws.set_option(timeout);
+
+  auto [ec] = co_await ws.async_handshake(url.host_header, url.target, kNoThrow);
+  if (ec) co_return tl::unexpected(error_from("upgrade", ec));
+
+  set_connected(shared, true);
+  co_await stream_messages(ws, shared);
+  co_return Result<void>{};
+}
+
+// One connection attempt; everything it opens is released when it returns.
+asio::awaitable<Result<void>> attempt(const std::string& url_text, Shared& shared,
+                                      const WsClientOptions& options) {
+  const auto url = parse_ws_url(url_text);
+  if (!url) co_return tl::unexpected(url.error());
+
+  auto executor = co_await asio::this_coro::executor;
+  tcp::resolver resolver(executor);
+  auto [resolve_ec, endpoints] = co_await resolver.async_resolve(url->host, url->port, kNoThrow);
+  if (resolve_ec) co_return tl::unexpected(error_from("resolve", resolve_ec));
+
+  if (!url->tls) {
+    websocket::stream<beast::tcp_stream> ws(executor);
+    auto& tcp_layer = beast::get_lowest_layer(ws);
+    tcp_layer.expires_after(options.step_timeout);
+    auto [connect_ec, endpoint] = co_await tcp_layer.async_connect(endpoints, kNoThrow);
+    if (connect_ec) co_return tl::unexpected(error_from("connect", connect_ec));
+    tcp_layer.expires_never();  // the upgrade has the WebSocket layer's own timeout
+    co_return co_await upgrade_and_stream(ws, *url, shared, options);
+  }
+
+  ssl::context ctx(ssl::context::tls_client);
+  if (auto ok = configure_tls_context(ctx); !ok) co_return ok;
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(executor, ctx);
+  if (auto ok = configure_tls_peer(ws.next_layer().native_handle(), *url); !ok) co_return ok;
+
+  auto& tcp_layer = beast::get_lowest_layer(ws);
+  tcp_layer.expires_after(options.step_timeout);
+  auto [connect_ec, endpoint] = co_await tcp_layer.async_connect(endpoints, kNoThrow);
+  if (connect_ec) co_return tl::unexpected(error_from("connect", connect_ec));
+  tcp_layer.expires_after(options.step_timeout);
+  auto [tls_ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::client, kNoThrow);
+  if (tls_ec) co_return tl::unexpected(error_from("TLS handshake", tls_ec));
+  tcp_layer.expires_never();
+  co_return co_await upgrade_and_stream(ws, *url, shared, options);
+}
+
+asio::awaitable<void> connection_cycle(std::string url, std::shared_ptr<Shared> state,
+                                       WsClientOptions options) {
+  asio::steady_timer delay(co_await asio::this_coro::executor);
+  for (;;) {
+    set_connected(*state, false);
+    try {
+      (void)co_await attempt(url, *state, options);  // failures are dropped by design
+    } catch (const std::exception&) {
+      // Allocation or OpenSSL set-up failures end this attempt like any other error.
+    }
+    set_connected(*state, false);
+    delay.expires_after(options.retry_delay);
+    (void)co_await delay.async_wait(kNoThrow);
+  }
+}
+
+}  // namespace
+
+asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state) {
+  return ws_consumer_loop(std::move(url), std::move(state), WsClientOptions{});
+}
+
+asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
+                                       WsClientOptions options) {
+  // Beast's streams and their timers must not run handlers concurrently: one strand for all.
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  co_await asio::co_spawn(strand, connection_cycle(std::move(url), std::move(state), options),
+                          asio::use_awaitable);
+}
+
+}  // namespace tickerloom::feed

@@ -1,0 +1,30 @@
+#pragma once
+// The WebSocket feed task: connect, stream messages into the state, retry forever.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "state/app.hpp"
+
+namespace tickerloom::feed {
+
+// Timings of the connection cycle; the defaults are the production values.
+struct WsClientOptions {
+  std::chrono::milliseconds retry_delay{5000};   // fixed wait after every failed or lost connection
+  std::chrono::milliseconds step_timeout{10000};  // limit for each of TCP connect, TLS and upgrade
+};
+
+// Runs the feed connection cycle on url (ws:// or wss://) and never returns: connected is
+// false except while a connection is streaming, every received message text goes to
+// apply_ws_message before the next read, nothing is ever written. The loop runs on its own
+// strand of the caller's executor, so any number of threads may run that executor.
+boost::asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state);
+
+// The same cycle with other timings (tests shorten them).
+boost::asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
+                                              WsClientOptions options);
+
+}  // namespace tickerloom::feed

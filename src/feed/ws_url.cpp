@@ -1,0 +1,63 @@
+#include "feed/ws_url.hpp"
+
+#include <charconv>
+
+#include <boost/url/parse.hpp>
+#include <boost/url/url_view.hpp>
+
+namespace tickerloom::feed {
+
+Result<WsUrl> parse_ws_url(std::string_view text) {
+  namespace urls = boost::urls;
+  const auto parsed = urls::parse_uri(text);
+  if (!parsed) return fail("malformed URL: " + parsed.error().message());
+  const urls::url_view& u = *parsed;
+
+  WsUrl out;
+  switch (u.scheme_id()) {
+    case urls::scheme::ws: out.tls = false; break;
+    case urls::scheme::wss: out.tls = true; break;
+    default: return fail("unsupported URL scheme \"" + std::string(u.scheme()) + "\"");
+  }
+  if (!u.has_authority()) return fail("URL has no host");
+
+  switch (u.host_type()) {
+    case urls::host_type::ipv4:
+    case urls::host_type::ipv6:
+      out.host = u.host_address();  // brackets removed
+      out.host_is_ip = true;
+      break;
+    case urls::host_type::name:
+      out.host = u.host_address();  // percent-decoded
+      break;
+    default:
+      return fail("unsupported URL host");
+  }
+  if (out.host.empty()) return fail("URL has no host");
+
+  // An empty port ("host:") means the default, as RFC 3986 allows.
+  std::string_view port = u.port();
+  out.host_header = std::string(u.encoded_host());
+  if (port.empty()) {
+    out.port = out.tls ? "443" : "80";
+  } else {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (ec != std::errc{} || end != port.data() + port.size() || value == 0 || value > 65535) {
+      return fail("invalid port \"" + std::string(port) + "\"");
+    }
+    out.port = std::to_string(value);
+    out.host_header += ':';
+    out.host_header += port;
+  }
+
+  out.target = std::string(u.encoded_path());
+  if (out.target.empty()) out.target = "/";
+  if (u.has_query()) {
+    out.target += '?';
+    out.target += u.encoded_query();
+  }
+  return out;
+}
+
+}  // namespace tickerloom::feed

@@ -1,0 +1,27 @@
+#pragma once
+// The parts of a ws:// or wss:// URL that one connection attempt needs.
+
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+
+namespace tickerloom::feed {
+
+// A feed URL taken apart for name resolution, TLS and the upgrade request.
+struct WsUrl {
+  bool tls = false;         // true for "wss"
+  std::string host;         // decoded host name or IP literal, without IPv6 brackets
+  bool host_is_ip = false;  // an IP literal: no SNI, certificate checked against the address
+  std::string port;         // decimal port, 80 or 443 when the URL names none
+  std::string host_header;  // value of the Host header: the URL's host and port as written
+  std::string target;       // request target: path and query as written, "/" for an empty path
+
+  bool operator==(const WsUrl&) const = default;
+};
+
+// Parses an absolute ws/wss URL (scheme letters in any case); any other scheme, a missing
+// or IPvFuture host, or a port outside 1..65535 is an error.
+Result<WsUrl> parse_ws_url(std::string_view url);
+
+}  // namespace tickerloom::feed

@@ -1,0 +1,40 @@
+#pragma once
+// The real WebSocket feed task on its own two-thread io_context, with a state to inspect.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+
+#include "feed/ws_client.hpp"
+#include "state/app.hpp"
+
+namespace tickerloom::test {
+
+// Runs ws_consumer_loop(url) until destroyed.
+class FeedRunner {
+ public:
+  FeedRunner(std::string url, feed::WsClientOptions options);
+  ~FeedRunner();
+  FeedRunner(const FeedRunner&) = delete;
+  FeedRunner& operator=(const FeedRunner&) = delete;
+
+  // Polls until done(app) holds under the lock; true when it did within timeout.
+  bool wait_until(const std::function<bool(const App&)>& done, std::chrono::milliseconds timeout);
+
+  // A copy of what the state holds now.
+  App snapshot();
+
+  bool connected();
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  boost::asio::io_context io_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace tickerloom::test

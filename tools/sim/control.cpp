@@ -1,0 +1,127 @@
+#include "control.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include <boost/asio/post.hpp>
+
+#include "events.hpp"
+#include "message_json.hpp"
+
+namespace tickerloom::sim {
+namespace {
+
+// A feed update whose one row has an invalid UTF-8 sequence (a lone continuation byte) in its
+// name; everything else about it is a valid message.
+std::string bad_utf8_update() {
+  return std::string(R"({"type":"update","symbols":[{"sym":"UTF8X","name":"bad )") + "\x80" +
+         R"( name","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
+}
+
+std::pair<std::string_view, std::string_view> split_word(std::string_view line) {
+  const auto space = line.find(' ');
+  if (space == std::string_view::npos) return {line, {}};
+  return {line.substr(0, space), line.substr(space + 1)};
+}
+
+struct Runner {
+  Hub& hub;
+  ServerPolicy& policy;
+
+  void operator()(const SendCommand& c) const { hub.broadcast(c.frame); }
+  void operator()(const SetPriceCommand& c) const {
+    const SymbolRow row = hub.market().set_price(c.sym, c.price);
+    char price[32];
+    std::snprintf(price, sizeof price, "%.4f", c.price);
+    hub.broadcast(make_frame(FrameKind::text, encode_symbols("update", std::span(&row, 1)),
+                             "set " + c.sym + " " + price));
+  }
+  void operator()(const SnapshotCommand&) const { hub.broadcast(hub.snapshot_frame()); }
+  void operator()(const AfterHoursCommand&) const { hub.broadcast(hub.next_after_hours_frame()); }
+  void operator()(const RefuseCommand& c) const { policy.refuse_status = c.status; }
+  void operator()(const StallCommand& c) const { policy.stall = c.on; }
+  void operator()(const ClientsCommand&) const {
+    emit("clients " + std::to_string(hub.clients()));
+  }
+};
+
+}  // namespace
+
+Result<ControlCommand> parse_control_line(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const auto [word, rest] = split_word(line);
+  if (word == "text") return SendCommand{make_frame(FrameKind::text, std::string(rest))};
+  if (word == "binary") return SendCommand{make_frame(FrameKind::binary, std::string(rest))};
+  if (word == "bad-utf8") {
+    if (rest == "text") return SendCommand{make_frame(FrameKind::text, bad_utf8_update())};
+    if (rest == "binary") return SendCommand{make_frame(FrameKind::binary, bad_utf8_update())};
+    return fail("bad-utf8 needs text or binary");
+  }
+  if (word == "ping") {
+    if (rest.size() > 125) return fail("a ping payload holds at most 125 bytes");
+    return SendCommand{make_frame(FrameKind::ping, std::string(rest))};
+  }
+  if (word == "close") {
+    if (rest.size() > 123) return fail("a close reason holds at most 123 bytes");
+    return SendCommand{make_frame(FrameKind::close, std::string(rest))};
+  }
+  if (word == "drop") return SendCommand{make_frame(FrameKind::drop, "")};
+  if (word == "set") {
+    const auto [sym, price_text] = split_word(rest);
+    double price = 0;
+    const auto [end, ec] =
+        std::from_chars(price_text.data(), price_text.data() + price_text.size(), price);
+    if (sym.empty() || ec != std::errc{} || end != price_text.data() + price_text.size() ||
+        !std::isfinite(price) || price <= 0) {
+      return fail("usage: set <SYM> <PRICE>");
+    }
+    return SetPriceCommand{std::string(sym), price};
+  }
+  if (word == "snapshot" && rest.empty()) return SnapshotCommand{};
+  if (word == "afterhours" && rest.empty()) return AfterHoursCommand{};
+  if (word == "refuse") {
+    if (rest == "off") return RefuseCommand{0};
+    int status = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), status);
+    if (ec != std::errc{} || end != rest.data() + rest.size() || status < 200 || status > 599) {
+      return fail("usage: refuse <STATUS>|off");
+    }
+    return RefuseCommand{status};
+  }
+  if (word == "stall") {
+    if (rest == "on") return StallCommand{true};
+    if (rest == "off") return StallCommand{false};
+    return fail("usage: stall on|off");
+  }
+  if (word == "clients" && rest.empty()) return ClientsCommand{};
+  return fail("unknown command '" + std::string(word) + "'");
+}
+
+void run_control_command(const ControlCommand& command, Hub& hub, ServerPolicy& policy) {
+  std::visit(Runner{hub, policy}, command);
+}
+
+void start_control_channel(boost::asio::io_context& io, Hub& hub, ServerPolicy& policy) {
+  // A plain thread reads standard input, so a pipe, a terminal or a file all work. It only
+  // posts lines; all state is touched on io's thread.
+  std::thread([&io, &hub, &policy] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      boost::asio::post(io, [line, &hub, &policy] {
+        const auto command = parse_control_line(line);
+        if (!command) {
+          emit("error " + command.error().message);
+          return;
+        }
+        run_control_command(*command, hub, policy);
+        emit("ok " + line);
+      });
+    }
+    boost::asio::post(io, [&io] { io.stop(); });
+  }).detach();
+}
+
+}  // namespace tickerloom::sim

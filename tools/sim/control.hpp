@@ -1,0 +1,54 @@
+#pragma once
+// The control channel: one command per line on standard input, for tests and experiments.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <boost/asio/io_context.hpp>
+
+#include "common/error.hpp"
+#include "frame.hpp"
+#include "hub.hpp"
+#include "server_policy.hpp"
+
+namespace tickerloom::sim {
+
+// Sends a frame to every client (text, binary, bad-utf8, ping, close, drop).
+struct SendCommand {
+  Frame frame;
+};
+// Moves one symbol to a price and sends its row at once, tagged for latency measurements.
+struct SetPriceCommand {
+  std::string sym;
+  double price = 0;
+};
+// Sends a fresh snapshot to every client.
+struct SnapshotCommand {};
+// Sends a new after-hours list to every client.
+struct AfterHoursCommand {};
+// Changes how new connections are answered.
+struct RefuseCommand {
+  int status = 0;  // 0: accept again
+};
+struct StallCommand {
+  bool on = false;
+};
+// Prints the number of connected clients.
+struct ClientsCommand {};
+
+// One parsed control line.
+using ControlCommand = std::variant<SendCommand, SetPriceCommand, SnapshotCommand,
+                                    AfterHoursCommand, RefuseCommand, StallCommand, ClientsCommand>;
+
+// Parses one line (without its line break).
+Result<ControlCommand> parse_control_line(std::string_view line);
+
+// Carries out a command; its answer line goes to standard output.
+void run_control_command(const ControlCommand& command, Hub& hub, ServerPolicy& policy);
+
+// Reads standard input on a helper thread and runs each line on io's thread; at the end of
+// standard input io is stopped.
+void start_control_channel(boost::asio::io_context& io, Hub& hub, ServerPolicy& policy);
+
+}  // namespace tickerloom::sim

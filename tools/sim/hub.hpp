@@ -1,0 +1,60 @@
+#pragma once
+// The market's voice: timed updates, after-hours lists and pings for every connected client.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
+
+#include "frame.hpp"
+#include "market.hpp"
+#include "outbox.hpp"
+
+namespace tickerloom::sim {
+
+// Timings of the generated traffic.
+struct HubTimings {
+  double rate = 5.0;               // update messages per second; 0: none
+  std::size_t batch = 25;          // rows per update
+  double afterhours_every = 30.0;  // seconds; 0: only on connect
+  double ping_every = 15.0;        // seconds; 0: none
+};
+
+// Owns the market and fans its messages out to the outboxes of all clients.
+class Hub {
+ public:
+  // After-hours lists hold this many rows at most.
+  static constexpr std::size_t kAfterHoursRows = 20;
+
+  Hub(boost::asio::any_io_executor executor, Market market, HubTimings timings);
+
+  // Starts the timers; call once.
+  void start();
+
+  // A new client: queues the snapshot and the after-hours list, then keeps it fed.
+  void join(const std::shared_ptr<Outbox>& outbox);
+
+  // Queues a frame for every client.
+  void broadcast(const Frame& frame);
+
+  // Number of clients still connected.
+  std::size_t clients();
+
+  // A snapshot of the current market.
+  Frame snapshot_frame() const;
+
+  // Draws a new after-hours list; new clients get the latest one.
+  Frame next_after_hours_frame();
+
+  Market& market() { return market_; }
+
+ private:
+  boost::asio::any_io_executor executor_;
+  Market market_;
+  HubTimings timings_;
+  Frame after_hours_;  // the latest after-hours list, sent to every new client
+  std::vector<std::weak_ptr<Outbox>> clients_;  // expired entries are pruned on broadcast
+};
+
+}  // namespace tickerloom::sim

@@ -1,0 +1,60 @@
+// tickerloom-sim: a feed server for demos and tests (see --help).
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include "control.hpp"
+#include "events.hpp"
+#include "hub.hpp"
+#include "market.hpp"
+#include "server_policy.hpp"
+#include "sim_options.hpp"
+#include "ws_listener.hpp"
+
+using namespace tickerloom::sim;
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv, argv + argc);
+  const auto parsed = parse_sim_args(args);
+  if (const auto* exit = std::get_if<SimExit>(&parsed)) {
+    std::fputs(exit->out.c_str(), stdout);
+    std::fputs(exit->err.c_str(), stderr);
+    return exit->status;
+  }
+  const SimOptions& options = std::get<SimOptions>(parsed);
+
+  boost::asio::io_context io(1);
+  const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  Hub hub(io.get_executor(), Market(options.symbols, seed),
+          HubTimings{options.rate, options.batch, options.afterhours_every, options.ping_every});
+  ServerPolicy policy{options.api_key, options.refuse_status, options.stall};
+
+  const WsListenConfig config{options.host, options.port, options.cert_file, options.key_file,
+                              OutboxRules{options.close_after, options.binary,
+                                          options.invalid_every}};
+  const auto port = start_ws_listener(io, hub, policy, config);
+  if (!port) {
+    std::fprintf(stderr, "tickerloom-sim: %s\n", port.error().message.c_str());
+    return 1;
+  }
+  const bool v6 = options.host.find(':') != std::string::npos;
+  emit("listening on " + (v6 ? "[" + options.host + "]" : options.host) + ":" +
+       std::to_string(*port));
+
+  hub.start();
+  if (options.control) start_control_channel(io, hub, policy);
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+  io.run();
+
+  // The control thread may still sit in a blocking read; leave without running destructors
+  // it could race with.
+  std::fflush(stdout);
+  std::_Exit(0);
+}

@@ -1,0 +1,196 @@
+#include "sim_options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tickerloom::sim {
+namespace {
+
+constexpr std::size_t kMaxSymbols = 200000;
+
+template <class T>
+std::optional<T> parse_unsigned(std::string_view text, T max) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value > static_cast<std::uint64_t>(max)) {
+    return std::nullopt;
+  }
+  return static_cast<T>(value);
+}
+
+std::optional<double> parse_seconds(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+      value < 0 || value > 1e6) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+SimExit usage_error(std::string message) {
+  return SimExit{2, "", "tickerloom-sim: " + message + "\nTry 'tickerloom-sim --help'.\n"};
+}
+
+}  // namespace
+
+std::string sim_help_text() {
+  return R"(tickerloom-sim: a feed server for tickerloom demos and tests.
+
+Serves a simulated stock market as WebSocket feed messages (snapshot, update,
+afterhours, ping) on any request path. Every client gets a snapshot and an
+after-hours list on connect, then updates of changed rows.
+
+Usage: tickerloom-sim [OPTIONS]
+
+Listening:
+  --host <ADDR>            address to listen on [default: 127.0.0.1]
+  --port <PORT>            TCP port; 0 picks a free one [default: 8765]
+  --cert <FILE>            PEM certificate chain; with --key serves wss instead of ws
+  --key <FILE>             PEM private key for --cert
+  --api-key <KEY>          require the query parameter api_key=KEY (percent-decoded);
+                           a missing or different key is answered with HTTP 401
+
+Market:
+  --symbols <N>            number of symbols [default: 600]
+  --rate <R>               update messages per second, fractions allowed; 0: none [default: 5]
+  --batch <N>              rows per update message [default: 25]
+  --afterhours-every <S>   seconds between after-hours lists; 0: on connect only [default: 30]
+  --ping-every <S>         seconds between ping messages; 0: none [default: 15]
+  --seed <N>               random seed; the same seed gives the same symbols and the same
+                           sequence of updates [default: a fresh seed per run]
+
+Fault modes:
+  --close-after <N>        close each connection (close frame 1000) after N messages
+  --refuse <STATUS>        answer every upgrade request with this HTTP status (e.g. 403, 503)
+  --stall                  accept TCP connections and never answer (TLS and upgrade stall)
+  --binary                 send feed messages as binary frames instead of text frames
+  --invalid-every <N>      after every N messages send one text that is not a valid feed
+                           message (rotating: not JSON, unknown type, missing field, ...)
+
+Control:
+  --control                read commands from standard input, one per line; the end of
+                           standard input stops the simulator. Each command is answered
+                           with "ok <command>" or "error <reason>" on standard output.
+    text <PAYLOAD>           send PAYLOAD as a text frame to every client
+    binary <PAYLOAD>         send PAYLOAD as a binary frame to every client
+    bad-utf8 text|binary     send a feed update holding invalid UTF-8 in that frame kind
+    set <SYM> <PRICE>        move SYM (added when unknown) to PRICE and send an update with
+                             that row now; prints "sent set <SYM> <PRICE> <UNIX_MICROS>"
+                             when the frame has been written to a client
+    snapshot                 send a fresh snapshot to every client
+    afterhours               send an after-hours list to every client
+    ping [PAYLOAD]           send a WebSocket ping frame
+    close [REASON]           close every connection with a close frame (1000, REASON)
+    drop                     close every connection's TCP socket without a close frame
+    refuse <STATUS>|off      answer new upgrade requests with STATUS / accept them again
+    stall on|off             stall new connections / serve them again
+    clients                  print "clients <N>" (upgraded connections)
+
+Output (standard output, one line per event, flushed):
+  listening on <HOST>:<PORT>           always the first line
+  connection <ID> from <ADDR>          TCP connection accepted
+  tls <ID> sni=<NAME>|-                TLS handshake done (- when the client sent no SNI)
+  tls-failed <ID> <REASON>             TLS handshake failed
+  refused <ID> <STATUS>                upgrade answered with an HTTP error
+  upgraded <ID> <TARGET>               WebSocket connection open
+  closed <ID>                          connection gone
+
+Other:
+  -h, --help               print this help
+)";
+}
+
+std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_view> argv) {
+  SimOptions o;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") return SimExit{0, sim_help_text(), ""};
+
+    // Flags without a value.
+    if (arg == "--control") { o.control = true; continue; }
+    if (arg == "--stall") { o.stall = true; continue; }
+    if (arg == "--binary") { o.binary = true; continue; }
+
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const auto take = [&]() -> std::optional<std::string_view> {
+      if (value) return value;
+      if (i + 1 >= argv.size()) return std::nullopt;
+      return argv[++i];
+    };
+    const auto bad = [&](std::string_view what) {
+      return usage_error("invalid value for " + std::string(name) + ": " + std::string(what));
+    };
+
+    if (name == "--host" || name == "--cert" || name == "--key" || name == "--api-key" ||
+        name == "--port" || name == "--symbols" || name == "--rate" || name == "--batch" ||
+        name == "--afterhours-every" || name == "--ping-every" || name == "--seed" ||
+        name == "--close-after" || name == "--refuse" || name == "--invalid-every") {
+      const auto v = take();
+      if (!v) return usage_error("missing value for " + std::string(name));
+      if (name == "--host") {
+        o.host = std::string(*v);
+      } else if (name == "--cert") {
+        o.cert_file = std::string(*v);
+      } else if (name == "--key") {
+        o.key_file = std::string(*v);
+      } else if (name == "--api-key") {
+        o.api_key = std::string(*v);
+      } else if (name == "--port") {
+        const auto p = parse_unsigned<std::uint16_t>(*v, 65535);
+        if (!p) return bad(*v);
+        o.port = *p;
+      } else if (name == "--symbols") {
+        const auto n = parse_unsigned<std::size_t>(*v, kMaxSymbols);
+        if (!n || *n == 0) return bad(*v);
+        o.symbols = *n;
+      } else if (name == "--rate") {
+        const auto r = parse_seconds(*v);
+        if (!r || *r > 1000) return bad(*v);
+        o.rate = *r;
+      } else if (name == "--batch") {
+        const auto n = parse_unsigned<std::size_t>(*v, kMaxSymbols);
+        if (!n || *n == 0) return bad(*v);
+        o.batch = *n;
+      } else if (name == "--afterhours-every") {
+        const auto s = parse_seconds(*v);
+        if (!s) return bad(*v);
+        o.afterhours_every = *s;
+      } else if (name == "--ping-every") {
+        const auto s = parse_seconds(*v);
+        if (!s) return bad(*v);
+        o.ping_every = *s;
+      } else if (name == "--seed") {
+        const auto s = parse_unsigned<std::uint64_t>(*v, std::numeric_limits<std::uint64_t>::max());
+        if (!s) return bad(*v);
+        o.seed = *s;
+      } else if (name == "--close-after") {
+        const auto n = parse_unsigned<std::size_t>(*v, std::numeric_limits<std::size_t>::max());
+        if (!n) return bad(*v);
+        o.close_after = *n;
+      } else if (name == "--refuse") {
+        const auto s = parse_unsigned<int>(*v, 599);
+        if (!s || *s < 200) return bad(*v);
+        o.refuse_status = *s;
+      } else if (name == "--invalid-every") {
+        const auto n = parse_unsigned<std::size_t>(*v, std::numeric_limits<std::size_t>::max());
+        if (!n) return bad(*v);
+        o.invalid_every = *n;
+      }
+      continue;
+    }
+    return usage_error("unknown argument '" + std::string(arg) + "'");
+  }
+  if (o.cert_file.empty() != o.key_file.empty()) {
+    return usage_error("--cert and --key go together");
+  }
+  return o;
+}
+
+}  // namespace tickerloom::sim

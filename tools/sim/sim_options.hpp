@@ -1,0 +1,48 @@
+#pragma once
+// The simulator's command line.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tickerloom::sim {
+
+// Everything the command line sets; defaults are the values --help shows.
+struct SimOptions {
+  std::string host = "127.0.0.1";      // listen address
+  std::uint16_t port = 8765;           // 0 lets the system pick a free port
+  std::string cert_file;               // PEM certificate chain; with key_file, serve wss
+  std::string key_file;                // PEM private key
+  std::optional<std::string> api_key;  // required value of the api_key query parameter
+  std::size_t symbols = 600;           // market size
+  double rate = 5.0;                   // update messages per second; 0 turns them off
+  std::size_t batch = 25;              // rows per update message
+  double afterhours_every = 30.0;      // seconds between after-hours lists; 0: on connect only
+  double ping_every = 15.0;            // seconds between ping messages; 0: none
+  std::optional<std::uint64_t> seed;   // random seed; absent: a fresh one each run
+  bool control = false;                // read control commands on standard input
+  std::size_t close_after = 0;         // close each connection after this many messages; 0: never
+  int refuse_status = 0;               // answer every upgrade with this HTTP status; 0: accept
+  bool stall = false;                  // accept TCP connections and never answer
+  bool binary = false;                 // send feed messages as binary frames
+  std::size_t invalid_every = 0;       // one invalid text after every N messages; 0: never
+};
+
+// What to do instead of running: print text and exit with status.
+struct SimExit {
+  int status = 0;
+  std::string out;  // for standard output
+  std::string err;  // for standard error
+};
+
+// Parses the arguments (element 0 is the program path).
+std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_view> argv);
+
+// The --help text.
+std::string sim_help_text();
+
+}  // namespace tickerloom::sim
