@@ -59,20 +59,10 @@ TEST(ShellE2E, OtherKeysDoNotQuit) {
   EXPECT_EQ(s.exit_status(), 0);
 }
 
-TEST(ShellE2E, TerminatingSignalsRestoreAndExitWith128PlusSignal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(sig);
-    TmuxSession s(kClient, 80, 24);
-    ASSERT_TRUE(started(s));
-    ::kill(s.pid(), sig);
-    ASSERT_TRUE(s.wait_for_exit());
-    EXPECT_EQ(s.exit_status(), 128 + sig);
-    expect_restored(s);
-  }
-}
-
-TEST(ShellE2E, FatalSignalsRestoreAndStillEndTheProcessBySignal) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS}) {
+// Terminating signals exit with 128 + signal; fatal ones are raised again, which the
+// shell reports the same way.
+TEST(ShellE2E, SignalsRestoreTheTerminalAndEndWith128PlusSignal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS}) {
     SCOPED_TRACE(sig);
     TmuxSession s(kClient, 80, 24);
     ASSERT_TRUE(started(s));
