@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "state/search.hpp"
@@ -21,6 +23,17 @@ bool keeps(const ViewSpec& view, const SearchQuery& query, const SymbolRow& row)
   return view.filter(row) && row.last > 0.0 && query.matches(row.sym, row.name);
 }
 
+// Calls body with the view's filter as a callable the compiler can inline for the filters
+// defined here; the walk over the map runs it for every row.
+template <class Body>
+decltype(auto) with_filter(RowFilter filter, Body body) {
+  if (filter == no_filter) return body([](const SymbolRow&) { return true; });
+  if (filter == gainers_filter) return body([](const SymbolRow& r) { return gainers_filter(r); });
+  if (filter == losers_filter) return body([](const SymbolRow& r) { return losers_filter(r); });
+  if (filter == hod_filter) return body([](const SymbolRow& r) { return hod_filter(r); });
+  return body(filter);
+}
+
 // The float sort value: absent counts as 0.0. A NaN is compared as 0.0 too, which keeps the
 // order a strict weak one (a NaN "equal to everything" would not be, and sorting with such a
 // comparison is undefined).
@@ -30,12 +43,29 @@ double float_key(const std::optional<double>& value, bool by_magnitude) {
   return by_magnitude ? std::fabs(v) : v;
 }
 
-// Sign of the comparison of two sort values; texts compare byte-wise in one pass.
+// Sign of the comparison of two sort values.
 template <class T>
 int three_way(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
-int three_way(std::string_view a, std::string_view b) { return a.compare(b); }
+// A symbol as a sort value: its first eight bytes as one big-endian number (zero-padded), so
+// most comparisons are one integer compare, with the whole text (byte-wise, one pass)
+// deciding prefix ties.
+struct SymKey {
+  std::uint64_t prefix;
+  std::string_view text;
+};
+SymKey sym_key(std::string_view sym) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, sym.data(), std::min<std::size_t>(sym.size(), 8));
+  std::uint64_t prefix = 0;
+  for (unsigned char b : bytes) prefix = prefix << 8 | b;
+  return {prefix, sym};
+}
+int three_way(const SymKey& a, const SymKey& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  return a.text.compare(b.text);
+}
 
 // A kept row, its sort value, and its place in the walk (which breaks ties as a stable sort
 // of the walk would).
@@ -49,11 +79,12 @@ struct Candidate {
 // The first max_rows kept rows in view order. Rather than copying and sorting every row, it
 // keeps the best max_rows candidates in a heap during one walk and copies only those. Ties
 // are broken by walk index, so the result is exactly the stable sort's prefix.
-template <class K, class KeyOf>
-std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf key_of) {
+template <class K, class KeyOf, class Filter>
+std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf key_of, Filter filter) {
   const std::size_t cap = app.max_rows;
   if (cap == 0) return {};
   const SearchQuery query(app.search);
+  const bool searching = !query.empty();
   const bool ascending = view.ascending;
   const auto before = [ascending](const Candidate<K>& a, const Candidate<K>& b) {
     const int order = three_way(a.key, b.key);
@@ -64,9 +95,13 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf k
   std::vector<Candidate<K>> heap;
   heap.reserve(std::min(cap, app.symbols.size()));
   std::size_t walk_index = 0;
-  for (const auto& entry : app.symbols) {
-    const SymbolRow& row = entry.second;
-    if (!keeps(view, query, row)) continue;
+  const auto end = app.symbols.end();
+  for (auto it = app.symbols.begin(); it != end;) {
+    const SymbolRow& row = it->second;
+    // The walk is bound by fetching each node; ask for the next one while this one is judged.
+    if (++it != end) __builtin_prefetch(&it->second.last);
+    if (!filter(row) || !(row.last > 0.0)) continue;
+    if (searching && !query.matches(row.sym, row.name)) continue;
     const Candidate<K> c{key_of(row), walk_index++, &row};
     if (heap.size() < cap) {
       heap.push_back(c);
@@ -82,6 +117,12 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf k
   rows.reserve(heap.size());
   for (const Candidate<K>& c : heap) rows.push_back(*c.row);
   return rows;
+}
+
+// The same, with the view's filter inlined.
+template <class K, class KeyOf>
+std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf key_of) {
+  return with_filter(view.filter, [&](auto filter) { return select_rows<K>(app, view, key_of, filter); });
 }
 
 }  // namespace
@@ -107,8 +148,7 @@ std::vector<SymbolRow> get_rows(const App& app) {
       return select_rows<double>(app, view,
                                  [magnitude](const SymbolRow& r) { return float_key(r.gap, magnitude); });
     case SortKey::Sym:
-      return select_rows<std::string_view>(app, view,
-                                           [](const SymbolRow& r) { return std::string_view(r.sym); });
+      return select_rows<SymKey>(app, view, [](const SymbolRow& r) { return sym_key(r.sym); });
   }
   return {};
 }
@@ -133,9 +173,11 @@ std::size_t total_rows(const App& app) {
   if (app.tab >= VIEWS.size()) return 0;
   const ViewSpec& view = VIEWS[app.tab];
   // The length after the cap: counting can stop once the cap is reached.
-  for (const auto& entry : app.symbols) {
-    if (count == app.max_rows) break;
-    if (keeps(view, query, entry.second)) ++count;
+  const auto end = app.symbols.end();
+  for (auto it = app.symbols.begin(); it != end && count < app.max_rows;) {
+    const SymbolRow& row = it->second;
+    if (++it != end) __builtin_prefetch(&it->second.last);
+    if (keeps(view, query, row)) ++count;
   }
   return count;
 }
