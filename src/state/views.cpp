@@ -77,8 +77,10 @@ struct Candidate {
 };
 
 // The first max_rows kept rows in view order. Rather than copying and sorting every row, it
-// keeps the best max_rows candidates in a heap during one walk and copies only those. Ties
-// are broken by walk index, so the result is exactly the stable sort's prefix.
+// gathers candidates during one walk, and whenever the buffer holds four times the cap it
+// keeps only the best max_rows (a partial selection) and from then on skips at once every
+// row that cannot beat the worst of those. Ties are broken by walk index, so the result is
+// exactly the stable sort's prefix, in time linear in the rows whatever the walk's order.
 template <class K, class KeyOf, class Filter>
 std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf key_of, Filter filter) {
   const std::size_t cap = app.max_rows;
@@ -91,9 +93,18 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf k
     if (order != 0) return ascending ? order < 0 : order > 0;
     return a.walk_index < b.walk_index;
   };
-  // A max-heap under `before`: its front is the worst candidate held.
-  std::vector<Candidate<K>> heap;
-  heap.reserve(std::min(cap, app.symbols.size()));
+  const std::size_t total = app.symbols.size();
+  const std::size_t limit = cap <= total / 4 ? 4 * cap : total + 1;  // total + 1: never trims
+  std::vector<Candidate<K>> buffer;
+  buffer.reserve(std::min(limit, total));
+  // Keeps the best cap candidates, in no particular order but the worst last.
+  const auto trim = [&] {
+    std::nth_element(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cap - 1),
+                     buffer.end(), before);
+    buffer.resize(cap);
+  };
+  bool bounded = false;
+  Candidate<K> bound{};  // the worst of the best cap once bounded
   std::size_t walk_index = 0;
   const auto end = app.symbols.end();
   for (auto it = app.symbols.begin(); it != end;) {
@@ -103,19 +114,19 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyOf k
     if (!filter(row) || !(row.last > 0.0)) continue;
     if (searching && !query.matches(row.sym, row.name)) continue;
     const Candidate<K> c{key_of(row), walk_index++, &row};
-    if (heap.size() < cap) {
-      heap.push_back(c);
-      std::push_heap(heap.begin(), heap.end(), before);
-    } else if (before(c, heap.front())) {
-      std::pop_heap(heap.begin(), heap.end(), before);
-      heap.back() = c;
-      std::push_heap(heap.begin(), heap.end(), before);
+    if (bounded && !before(c, bound)) continue;
+    buffer.push_back(c);
+    if (buffer.size() == limit) {
+      trim();
+      bound = buffer.back();
+      bounded = true;
     }
   }
-  std::sort_heap(heap.begin(), heap.end(), before);
+  if (buffer.size() > cap) trim();
+  std::sort(buffer.begin(), buffer.end(), before);
   std::vector<SymbolRow> rows;
-  rows.reserve(heap.size());
-  for (const Candidate<K>& c : heap) rows.push_back(*c.row);
+  rows.reserve(buffer.size());
+  for (const Candidate<K>& c : buffer) rows.push_back(*c.row);
   return rows;
 }
 
