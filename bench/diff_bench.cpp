@@ -35,17 +35,22 @@ term::Buffer frame(char seed) {
   return buf;
 }
 
-void BM_DiffUnchanged(benchmark::State& state) {
-  const term::Buffer prev = frame(0);
-  const term::Buffer next = frame(0);
+// Times the diff from prev to next and reports its size; returns the bytes.
+std::string run_diff(benchmark::State& state, const term::Buffer& prev, const term::Buffer& next) {
   std::string out;
   for (auto _ : state) {
     out.clear();
     term::append_diff(prev, next, out);
     benchmark::DoNotOptimize(out.data());
   }
-  if (!out.empty()) state.SkipWithError("an unchanged frame produced bytes");
   state.counters["bytes"] = static_cast<double>(out.size());
+  return out;
+}
+
+void BM_DiffUnchanged(benchmark::State& state) {
+  const term::Buffer prev = frame(0);
+  const term::Buffer next = frame(0);
+  if (!run_diff(state, prev, next).empty()) state.SkipWithError("an unchanged frame produced bytes");
 }
 BENCHMARK(BM_DiffUnchanged);
 
@@ -53,26 +58,14 @@ void BM_DiffOneRow(benchmark::State& state) {
   const term::Buffer prev = frame(0);
   term::Buffer next = frame(0);
   next.set_string(0, 30, std::string(kWidth, '#'), term::Style().fg(term::colors::yellow));
-  std::string out;
-  for (auto _ : state) {
-    out.clear();
-    term::append_diff(prev, next, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  run_diff(state, prev, next);
 }
 BENCHMARK(BM_DiffOneRow);
 
 void BM_DiffFullRepaint(benchmark::State& state) {
   const term::Buffer prev = frame(0);
   const term::Buffer next = frame(1);  // every cell differs
-  std::string out;
-  for (auto _ : state) {
-    out.clear();
-    term::append_diff(prev, next, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  run_diff(state, prev, next);
 }
 BENCHMARK(BM_DiffFullRepaint);
 

@@ -18,7 +18,7 @@ constexpr std::string_view kAbout = "Terminal UI for MarrowTip market scanner";
 constexpr std::string_view kCommand = "tickerloom";
 
 // One row of the option table, in the order the help lists them.
-struct OptionSpec {
+struct OptionInfo {
   std::string_view name;        // long name with its dashes
   std::string_view value_name;  // shown in angle brackets
   std::string_view help;        // may be empty
@@ -27,7 +27,7 @@ struct OptionSpec {
 
 constexpr std::size_t kUrl = 0, kMaxRows = 1, kProtocol = 2, kQuicUrl = 3, kApiKey = 4;
 
-const std::array<OptionSpec, 5> kOptions{{
+const std::array<OptionInfo, 5> kOptions{{
     {"--url", "URL", "WebSocket URL (marrowtip-api or direct quotewell)", kDefaultUrl},
     {"--max-rows", "MAX_ROWS", "", "50"},
     {"--protocol", "PROTOCOL", "Transport protocol: \"ws\" or \"quic\"", "ws"},
@@ -35,7 +35,7 @@ const std::array<OptionSpec, 5> kOptions{{
     {"--api-key", "API_KEY", "API key for marrowtip-api authentication", std::nullopt},
 }};
 
-std::string option_display(const OptionSpec& o) {
+std::string option_display(const OptionInfo& o) {
   return std::string(o.name) + " <" + std::string(o.value_name) + ">";
 }
 
@@ -167,9 +167,9 @@ std::variant<ParsedArgs, CliExit> parse_args(std::span<const std::string_view> a
     if (index == kOptions.size()) {
       return usage_error(program, "unexpected argument '" + arg_text + "' found");
     }
-    const OptionSpec& spec = kOptions[index];
+    const OptionInfo& option = kOptions[index];
     if (values[index]) {
-      return usage_error(program, "the argument '" + option_display(spec) + "' cannot be used multiple times");
+      return usage_error(program, "the argument '" + option_display(option) + "' cannot be used multiple times");
     }
 
     std::string_view value;
@@ -184,10 +184,10 @@ std::variant<ParsedArgs, CliExit> parse_args(std::span<const std::string_view> a
         std::string tip;
         if (i + 1 < argv.size()) {
           const std::string next(argv[i + 1]);
-          tip = "to pass '" + next + "' as a value, use '" + std::string(spec.name) + "=" + next + "'";
+          tip = "to pass '" + next + "' as a value, use '" + std::string(option.name) + "=" + next + "'";
         }
         return usage_error(program,
-                           "a value is required for '" + option_display(spec) + "' but none was supplied", tip);
+                           "a value is required for '" + option_display(option) + "' but none was supplied", tip);
       }
       ++i;
       value = argv[i];

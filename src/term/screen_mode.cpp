@@ -104,8 +104,8 @@ void install_restore_handlers() {
 }
 
 ScreenMode::~ScreenMode() {
-  // Best effort on paths that did not restore in order (failures, exceptions).
-  (void)restore();
+  // Best effort on paths that did not restore in order: each step that is still
+  // pending is tried, whatever became of the one before.
   if (raw_) (void)disable_raw_mode();
   if (screen_) (void)leave_screen();
 }

@@ -19,7 +19,7 @@ using test::add;
 using test::border;
 using test::boxed;
 using test::row_text;
-using test::RowSpec;
+using test::RowFields;
 using test::style_piece;
 
 constexpr std::string_view kTabs =
@@ -67,7 +67,7 @@ Buffer draw(const App& app, std::uint16_t width, std::uint16_t height) {
 // values, the 2.0 relative-volume threshold, high-of-day counts 0 and more, a long symbol.
 App three_rows() {
   App app(50);
-  add(app, RowSpec{.sym = "AAPL",
+  add(app, RowFields{.sym = "AAPL",
                    .last = 189.5,
                    .chg = 3.46,
                    .vol = 12'345'678,
@@ -77,7 +77,7 @@ App three_rows() {
                    .hodc = 3,
                    .dvol = 2.5e8,
                    .vpm = 45'000});
-  add(app, RowSpec{.sym = "ABCDEFGH",
+  add(app, RowFields{.sym = "ABCDEFGH",
                    .last = 0.5,
                    .chg = 0.0,
                    .vol = 999'999,
@@ -87,7 +87,7 @@ App three_rows() {
                    .hodc = 0,
                    .dvol = 999.6,
                    .vpm = 999});
-  add(app, RowSpec{.sym = "X",
+  add(app, RowFields{.sym = "X",
                    .last = 12.5,
                    .chg = std::nullopt,
                    .vol = 1500,
@@ -170,7 +170,7 @@ TEST(ScannerTable, InnerHeightsThreeAndFourOnANarrowPanel) {
 TEST(ScannerTable, EmptyViewDrawsTheHeaderAndZeroOfZero) {
   App app(50);
   app.tab = 5;  // 6:HOD
-  add(app, RowSpec{.sym = "FLAT", .last = 3.0, .hodc = 0});
+  add(app, RowFields{.sym = "FLAT", .last = 3.0, .hodc = 0});
   Buffer expected = Buffer::with_lines({
       border("┌", "┐", 90),
       boxed(kTabs, 90),
@@ -206,7 +206,7 @@ App fifty_rows(std::size_t scroll) {
   App app(50);
   app.tab = 7;
   app.scroll = scroll;
-  for (std::size_t i = 0; i < 50; ++i) add(app, RowSpec{.sym = sym_of(i), .last = 1.0 + static_cast<double>(i)});
+  for (std::size_t i = 0; i < 50; ++i) add(app, RowFields{.sym = sym_of(i), .last = 1.0 + static_cast<double>(i)});
   return app;
 }
 
@@ -269,7 +269,7 @@ TEST(ScannerTable, AfterHoursViewWithSearch) {
 
 TEST(ScannerTable, ControlCharactersInSymbolsAreReplaced) {
   App app(50);
-  add(app, RowSpec{.sym = "A\x1b[2J", .last = 2.0});
+  add(app, RowFields{.sym = "A\x1b[2J", .last = 2.0});
   app.ah_rows = {AhRow{.sym = "\xC2\x9B"
                               "1m",
                        .name = std::nullopt,

@@ -17,12 +17,12 @@ using test::add;
 using test::border;
 using test::boxed;
 using test::row_text;
-using test::RowSpec;
+using test::RowFields;
 
 TEST(Screen, SummaryOnTopAndTheScannerPanelBelow) {
   auto shared = make_shared_state(50);
   shared->app.connected = true;
-  add(shared->app, RowSpec{.sym = "AAPL", .last = 189.5, .chg = 3.46, .vol = 1000, .hodc = 2, .dvol = 2.5e6});
+  add(shared->app, RowFields{.sym = "AAPL", .last = 189.5, .chg = 3.46, .vol = 1000, .hodc = 2, .dvol = 2.5e6});
   Buffer frame = Buffer::empty(Rect{0, 0, 92, 14});
   render_screen(*shared, frame);
 
@@ -45,7 +45,7 @@ TEST(Screen, SummaryOnTopAndTheScannerPanelBelow) {
 
 TEST(Screen, TinyTerminalsDrawInsideTheFrame) {
   auto shared = make_shared_state(50);
-  add(shared->app, RowSpec{.sym = "AAPL", .last = 1.0});
+  add(shared->app, RowFields{.sym = "AAPL", .last = 1.0});
   for (std::uint16_t height = 0; height <= 8; ++height) {
     for (std::uint16_t width : {0, 1, 2, 5}) {
       SCOPED_TRACE(testing::Message() << width << "x" << height);

@@ -16,7 +16,7 @@
 namespace tickerloom::ui::test {
 
 // The SymbolRow fields the screen reads, each with a default, for designated initialisers.
-struct RowSpec {
+struct RowFields {
   std::string sym;
   double last = 0.0;
   std::optional<double> chg = std::nullopt;
@@ -30,20 +30,20 @@ struct RowSpec {
   std::int64_t vpm = 0;
 };
 
-// Inserts the row described by spec into the symbol map under its sym.
-inline void add(App& app, const RowSpec& spec) {
+// Inserts the row described by fields into the symbol map under its sym.
+inline void add(App& app, const RowFields& fields) {
   SymbolRow row;
-  row.sym = spec.sym;
-  row.last = spec.last;
-  row.chg = spec.chg;
-  row.vol = spec.vol;
-  row.rvol = spec.rvol;
-  row.gap = spec.gap;
-  row.hod = spec.hod;
-  row.hodc = spec.hodc;
-  row.dvol = spec.dvol;
-  row.sector = spec.sector;
-  row.vpm = spec.vpm;
+  row.sym = fields.sym;
+  row.last = fields.last;
+  row.chg = fields.chg;
+  row.vol = fields.vol;
+  row.rvol = fields.rvol;
+  row.gap = fields.gap;
+  row.hod = fields.hod;
+  row.hodc = fields.hodc;
+  row.dvol = fields.dvol;
+  row.sector = fields.sector;
+  row.vpm = fields.vpm;
   app.symbols.insert_or_assign(row.sym, std::move(row));
 }
 

@@ -21,7 +21,7 @@ using term::Rect;
 using test::add;
 using test::boxed;
 using test::row_text;
-using test::RowSpec;
+using test::RowFields;
 using test::style_piece;
 
 // The summary box of the given width around four lines, with the version title styled.
@@ -73,12 +73,12 @@ TEST(Summary, EmptyMapConnected) {
 TEST(Summary, EveryLineWithItsStyles) {
   App app(50);
   app.connected = false;
-  add(app, RowSpec{.sym = "AAA", .last = 10, .chg = 2.0, .hodc = 4, .dvol = 5e6, .sector = "Energy"});
-  add(app, RowSpec{.sym = "BBB", .last = 5, .chg = -3.0, .hodc = 0, .dvol = 2e6, .sector = "Utilities"});
+  add(app, RowFields{.sym = "AAA", .last = 10, .chg = 2.0, .hodc = 4, .dvol = 5e6, .sector = "Energy"});
+  add(app, RowFields{.sym = "BBB", .last = 5, .chg = -3.0, .hodc = 0, .dvol = 2e6, .sector = "Utilities"});
   // Unpriced: counts as up and in its sector, but is neither priced nor a leader.
-  add(app, RowSpec{.sym = "CCC", .last = 0, .chg = 1.5, .hodc = 1, .dvol = 9e9, .sector = "Energy"});
+  add(app, RowFields{.sym = "CCC", .last = 0, .chg = 1.5, .hodc = 1, .dvol = 9e9, .sector = "Energy"});
   // No change: its sector does not appear.
-  add(app, RowSpec{.sym = "DDD", .last = 1, .chg = std::nullopt, .dvol = 999.6, .sector = "Tech"});
+  add(app, RowFields{.sym = "DDD", .last = 1, .chg = std::nullopt, .dvol = 999.6, .sector = "Tech"});
 
   Buffer expected = summary_frame(60, {
                                           "● Disconnected  │  3 symbols  │  ▲ 2  ▼ 1  ─ 0",
@@ -108,21 +108,21 @@ TEST(Summary, QuotedExampleLines) {
   app.connected = true;
   int n = 0;
   const auto next_sym = [&n] { return "R" + std::to_string(n++); };
-  add(app, RowSpec{.sym = "AAA", .last = 1, .chg = 0.5, .dvol = 12.3e6});
-  add(app, RowSpec{.sym = "BBB", .last = 1, .chg = 0.5, .dvol = 9.8e6});
-  add(app, RowSpec{.sym = "CCC", .last = 1, .chg = 0.5, .dvol = 850e3});
-  add(app, RowSpec{.sym = "DDD", .last = 1, .chg = 0.5, .hodc = 7, .dvol = 100});
-  add(app, RowSpec{.sym = "EEE", .last = 1, .chg = 0.5, .hodc = 5, .dvol = 100});
-  add(app, RowSpec{.sym = "FFF", .last = 1, .chg = 0.5, .hodc = 5, .dvol = 100});
-  add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = 3.1, .sector = "Energy"});
-  add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = -2.4, .sector = "Utilities"});
-  add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = 1.2, .sector = "Technology"});
-  for (int i = 0; i < 9; ++i) add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = -1.0, .hodc = 2});
+  add(app, RowFields{.sym = "AAA", .last = 1, .chg = 0.5, .dvol = 12.3e6});
+  add(app, RowFields{.sym = "BBB", .last = 1, .chg = 0.5, .dvol = 9.8e6});
+  add(app, RowFields{.sym = "CCC", .last = 1, .chg = 0.5, .dvol = 850e3});
+  add(app, RowFields{.sym = "DDD", .last = 1, .chg = 0.5, .hodc = 7, .dvol = 100});
+  add(app, RowFields{.sym = "EEE", .last = 1, .chg = 0.5, .hodc = 5, .dvol = 100});
+  add(app, RowFields{.sym = "FFF", .last = 1, .chg = 0.5, .hodc = 5, .dvol = 100});
+  add(app, RowFields{.sym = next_sym(), .last = 1, .chg = 3.1, .sector = "Energy"});
+  add(app, RowFields{.sym = next_sym(), .last = 1, .chg = -2.4, .sector = "Utilities"});
+  add(app, RowFields{.sym = next_sym(), .last = 1, .chg = 1.2, .sector = "Technology"});
+  for (int i = 0; i < 9; ++i) add(app, RowFields{.sym = next_sym(), .last = 1, .chg = -1.0, .hodc = 2});
   // So far 8 up and 10 down; fill up to 301 up, 180 down and 42 unchanged.
-  for (int i = 0; i < 293; ++i) add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = 0.1});
-  for (int i = 0; i < 170; ++i) add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = -0.1});
-  for (int i = 0; i < 20; ++i) add(app, RowSpec{.sym = next_sym(), .last = 1, .chg = 0.0});
-  for (int i = 0; i < 22; ++i) add(app, RowSpec{.sym = next_sym(), .last = 1});
+  for (int i = 0; i < 293; ++i) add(app, RowFields{.sym = next_sym(), .last = 1, .chg = 0.1});
+  for (int i = 0; i < 170; ++i) add(app, RowFields{.sym = next_sym(), .last = 1, .chg = -0.1});
+  for (int i = 0; i < 20; ++i) add(app, RowFields{.sym = next_sym(), .last = 1, .chg = 0.0});
+  for (int i = 0; i < 22; ++i) add(app, RowFields{.sym = next_sym(), .last = 1});
   ASSERT_EQ(app.symbols.size(), 523u);
 
   const Buffer buf = draw(app, 80);
@@ -150,8 +150,8 @@ std::vector<std::string_view> syms(const std::vector<Ranked<V>>& ranked) {
 
 TEST(Summary, CountsNeverGoNegative) {
   App app(50);
-  add(app, RowSpec{.sym = "A", .last = 0, .chg = 1.5});
-  add(app, RowSpec{.sym = "B", .last = 0, .chg = 1.5});
+  add(app, RowFields{.sym = "A", .last = 0, .chg = 1.5});
+  add(app, RowFields{.sym = "B", .last = 0, .chg = 1.5});
   const Summary s = summarize(app);
   EXPECT_EQ(s.priced, 0u);
   EXPECT_EQ(s.up, 2u);
@@ -162,14 +162,14 @@ TEST(Summary, CountsNeverGoNegative) {
 
 TEST(Summary, SectorMeansAndTheirOrder) {
   App app(50);
-  add(app, RowSpec{.sym = "A", .last = 1, .chg = 3.0, .sector = "Up"});
-  add(app, RowSpec{.sym = "B", .last = 1, .chg = -5.0, .sector = "Down"});
-  add(app, RowSpec{.sym = "C", .last = 1, .chg = -3.0, .sector = "Down"});
-  add(app, RowSpec{.sym = "D", .last = 1, .chg = std::nullopt, .sector = "Up"});     // no change: ignored
-  add(app, RowSpec{.sym = "E", .last = 1, .chg = std::nullopt, .sector = "Ghost"});  // no sector appears
-  add(app, RowSpec{.sym = "F", .last = 1, .chg = 0.5, .sector = "Small"});
-  add(app, RowSpec{.sym = "G", .last = 1, .chg = 0.25, .sector = "Smaller"});
-  add(app, RowSpec{.sym = "H", .last = 1, .chg = 9.0});  // no sector
+  add(app, RowFields{.sym = "A", .last = 1, .chg = 3.0, .sector = "Up"});
+  add(app, RowFields{.sym = "B", .last = 1, .chg = -5.0, .sector = "Down"});
+  add(app, RowFields{.sym = "C", .last = 1, .chg = -3.0, .sector = "Down"});
+  add(app, RowFields{.sym = "D", .last = 1, .chg = std::nullopt, .sector = "Up"});     // no change: ignored
+  add(app, RowFields{.sym = "E", .last = 1, .chg = std::nullopt, .sector = "Ghost"});  // no sector appears
+  add(app, RowFields{.sym = "F", .last = 1, .chg = 0.5, .sector = "Small"});
+  add(app, RowFields{.sym = "G", .last = 1, .chg = 0.25, .sector = "Smaller"});
+  add(app, RowFields{.sym = "H", .last = 1, .chg = 9.0});  // no sector
   const Summary s = summarize(app);
   EXPECT_THAT(sectors(s), testing::ElementsAre("Down", "Up", "Small"));
   ASSERT_EQ(s.sectors.size(), 3u);
@@ -183,7 +183,7 @@ TEST(Summary, TiesKeepTheWalkOrder) {
   for (const char* sym : {"A", "B", "C", "D", "E", "F", "G"}) {
     const bool up = std::string_view(sym) < "D";
     add(app,
-        RowSpec{
+        RowFields{
             .sym = sym, .last = 1, .chg = up ? 2.0 : -2.0, .hodc = 3, .dvol = 7e6, .sector = std::string("S") + sym});
   }
   std::vector<std::string_view> walk;
@@ -200,11 +200,11 @@ TEST(Summary, TiesKeepTheWalkOrder) {
 
 TEST(Summary, OnlyTheFirstThreeAfterSorting) {
   App app(50);
-  add(app, RowSpec{.sym = "H5", .last = 1, .hodc = 5, .dvol = 10});
-  add(app, RowSpec{.sym = "H3a", .last = 1, .hodc = 3, .dvol = 40});
-  add(app, RowSpec{.sym = "H3b", .last = 1, .hodc = 3, .dvol = 30});
-  add(app, RowSpec{.sym = "H1", .last = 1, .hodc = 1, .dvol = 20});
-  add(app, RowSpec{.sym = "RICH", .last = 0, .hodc = 0, .dvol = 1e12});  // unpriced: no leader
+  add(app, RowFields{.sym = "H5", .last = 1, .hodc = 5, .dvol = 10});
+  add(app, RowFields{.sym = "H3a", .last = 1, .hodc = 3, .dvol = 40});
+  add(app, RowFields{.sym = "H3b", .last = 1, .hodc = 3, .dvol = 30});
+  add(app, RowFields{.sym = "H1", .last = 1, .hodc = 1, .dvol = 20});
+  add(app, RowFields{.sym = "RICH", .last = 0, .hodc = 0, .dvol = 1e12});  // unpriced: no leader
   const Summary s = summarize(app);
   EXPECT_EQ(s.breaker_count, 4u);
   ASSERT_EQ(s.breakers.size(), 3u);
@@ -218,10 +218,10 @@ TEST(Summary, OnlyTheFirstThreeAfterSorting) {
 TEST(Summary, NotANumberRanksAsZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   App app(50);
-  add(app, RowSpec{.sym = "BIG", .last = 1, .chg = 1.0, .dvol = 5, .sector = "One"});
-  add(app, RowSpec{.sym = "NAN", .last = 1, .chg = nan, .dvol = nan, .sector = "Nan"});
-  add(app, RowSpec{.sym = "NEG", .last = 1, .chg = -0.5, .dvol = -1, .sector = "Half"});
-  add(app, RowSpec{.sym = "MID", .last = 1, .dvol = 3});
+  add(app, RowFields{.sym = "BIG", .last = 1, .chg = 1.0, .dvol = 5, .sector = "One"});
+  add(app, RowFields{.sym = "NAN", .last = 1, .chg = nan, .dvol = nan, .sector = "Nan"});
+  add(app, RowFields{.sym = "NEG", .last = 1, .chg = -0.5, .dvol = -1, .sector = "Half"});
+  add(app, RowFields{.sym = "MID", .last = 1, .dvol = 3});
   const Summary s = summarize(app);
   EXPECT_THAT(syms(s.leaders), testing::ElementsAre("BIG", "MID", "NAN"));
   EXPECT_THAT(sectors(s), testing::ElementsAre("One", "Half", "Nan"));
@@ -229,7 +229,7 @@ TEST(Summary, NotANumberRanksAsZero) {
 
 TEST(Summary, SectorCutAtTwelveBytes) {
   App app(50);
-  add(app, RowSpec{.sym = "A", .last = 1, .chg = 1.0, .sector = "Information Technology"});
+  add(app, RowFields{.sym = "A", .last = 1, .chg = 1.0, .sector = "Information Technology"});
   const Buffer buf = draw(app, 40);
   EXPECT_EQ(row_text(buf, 2), boxed("Sectors:  Information  +1.0%", 38));
 }
@@ -258,14 +258,14 @@ TEST(Summary, CutUtf8) {
 
 TEST(Summary, SectorCutOnScreenNeverSplitsACharacter) {
   App app(50);
-  add(app, RowSpec{.sym = "A", .last = 1, .chg = -1.0, .sector = "Matières pétrole"});  // é at bytes 12-13
+  add(app, RowFields{.sym = "A", .last = 1, .chg = -1.0, .sector = "Matières pétrole"});  // é at bytes 12-13
   const Buffer buf = draw(app, 40);
   EXPECT_EQ(row_text(buf, 2), boxed("Sectors:  Matières p -1.0%", 38));
 }
 
 TEST(Summary, ControlCharactersFromTheFeedAreReplaced) {
   App app(50);
-  add(app, RowSpec{.sym = "A\x07", .last = 1, .chg = 1.0, .hodc = 2, .dvol = 5, .sector = "E\x1b[H"});
+  add(app, RowFields{.sym = "A\x07", .last = 1, .chg = 1.0, .hodc = 2, .dvol = 5, .sector = "E\x1b[H"});
   const Buffer buf = draw(app, 50);
   const std::string r(term::kReplacement);
   EXPECT_EQ(row_text(buf, 2), boxed("Sectors:  E" + r + "[H +1.0%", 48));
