@@ -1,0 +1,173 @@
+#include "feed/quic_streams.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tickerloom::feed {
+namespace {
+
+std::string frame(std::uint32_t length, std::string_view payload) {
+  std::string out;
+  out += static_cast<char>(length >> 24);
+  out += static_cast<char>(length >> 16);
+  out += static_cast<char>(length >> 8);
+  out += static_cast<char>(length);
+  out += payload;
+  return out;
+}
+
+std::string frame(std::string_view payload) {
+  return frame(static_cast<std::uint32_t>(payload.size()), payload);
+}
+
+TEST(QuicFrameReader, DecodesOneFrameFromAnyChunking) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ends;  // the stream ends after bytes
+    FrameReader::State state;
+    std::string payload;
+    std::size_t taken;
+  };
+  const std::string big(kMaxFramePayload, 'x');
+  const Case cases[] = {
+      {"text", frame("hello"), false, FrameReader::State::message, "hello", 9},
+      {"empty payload", frame(""), false, FrameReader::State::message, "", 4},
+      {"a second frame is left alone", frame("one") + frame("two"), false,
+       FrameReader::State::message, "one", 7},
+      {"largest payload", frame(big), false, FrameReader::State::message, big, 4 + big.size()},
+      {"one byte too long: skipped after the length", frame(kMaxFramePayload + 1, "xyz"), false,
+       FrameReader::State::skipped, "", 4},
+      {"largest length field", frame(0xFFFFFFFF, ""), false, FrameReader::State::skipped, "", 4},
+      {"stream ends in the payload", frame(10, "short"), true, FrameReader::State::skipped, "", 9},
+      {"stream ends in the length", std::string("\0\0", 2), true, FrameReader::State::skipped, "",
+       2},
+      {"invalid UTF-8", frame("a\xff"), false, FrameReader::State::dropped, "", 6},
+      {"waiting for the rest", frame(10, "short"), false, FrameReader::State::payload, "", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, c.bytes.size() + 1}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk));
+      FrameReader reader;
+      std::size_t taken = 0;
+      for (std::size_t at = 0; at < c.bytes.size(); at += chunk) {
+        taken += reader.feed(std::string_view(c.bytes).substr(at, chunk));
+      }
+      if (c.ends) reader.end_of_stream();
+      EXPECT_EQ(reader.state(), c.state);
+      EXPECT_EQ(taken, c.taken);
+      if (c.state == FrameReader::State::message) {
+        EXPECT_TRUE(reader.payload() == c.payload);
+      }
+    }
+  }
+}
+
+// Records what the stream logic asks of the transport.
+struct FakeControl : QuicStreamControl {
+  void consumed(std::int64_t id, std::size_t n) override { consumed_by[id] += n; }
+  void discarded(std::size_t n) override { discarded_total += n; }
+  void release(std::int64_t id) override { released.push_back(id); }
+
+  std::map<std::int64_t, std::size_t> consumed_by;
+  std::size_t discarded_total = 0;
+  std::vector<std::int64_t> released;
+};
+
+struct QuicFeedStreams : ::testing::Test {
+  std::size_t deliver() {
+    return streams.deliver([this](std::string_view text) { applied.emplace_back(text); });
+  }
+
+  FakeControl control;
+  FeedStreams streams{control};
+  std::vector<std::string> applied;
+};
+
+TEST_F(QuicFeedStreams, MessagesFollowTheOrderStreamsWereOpened) {
+  streams.on_open(3);
+  streams.on_open(7);
+  streams.on_data(7, frame("second"), true);
+  EXPECT_EQ(deliver(), 0u) << "a later stream overtook an earlier one";
+  const std::string first = frame("first");
+  streams.on_data(3, first.substr(0, 6), false);
+  EXPECT_EQ(deliver(), 0u);
+  streams.on_data(3, first.substr(6), true);
+  EXPECT_EQ(deliver(), 2u);
+  EXPECT_EQ(applied, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7}));
+  EXPECT_EQ(streams.waiting_streams(), 0u);
+}
+
+TEST_F(QuicFeedStreams, BadStreamsAreSkippedAndTheNextOneIsRead) {
+  streams.on_open(3);   // ends before its payload is complete
+  streams.on_open(7);   // announces one byte too many
+  streams.on_open(11);  // not UTF-8
+  streams.on_open(15);  // two frames: only the first counts
+  streams.on_open(19);  // a good one after all that
+  streams.on_data(3, frame(100, "cut"), false);
+  streams.on_end(3);
+  streams.on_data(7, frame(kMaxFramePayload + 1, "never read"), false);
+  streams.on_data(11, frame("\xc3("), true);
+  streams.on_data(15, frame("one") + frame("two"), true);
+  streams.on_data(19, frame("last"), true);
+  EXPECT_EQ(deliver(), 2u);
+  EXPECT_EQ(applied, (std::vector<std::string>{"one", "last"}));
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7, 11, 15, 19}));
+
+  // Every byte that arrived is credited once: read, or discarded with its stream.
+  EXPECT_EQ(control.consumed_by[7], 4u) << "the oversized payload was read";
+  EXPECT_EQ(control.consumed_by[15], frame("one").size());
+  std::size_t credited = control.discarded_total;
+  for (const auto& [id, n] : control.consumed_by) credited += n;
+  const std::size_t arrived = frame(100, "cut").size() + frame(kMaxFramePayload + 1, "never read").size() +
+                              frame("\xc3(").size() + frame("one").size() * 2 + frame("last").size();
+  EXPECT_EQ(credited, arrived);
+
+  // Late bytes of a released stream are credited to the connection and otherwise ignored.
+  const std::size_t discarded_before = control.discarded_total;
+  streams.on_data(7, "late", false);
+  EXPECT_EQ(control.discarded_total, discarded_before + 4);
+  EXPECT_EQ(deliver(), 0u);
+}
+
+TEST_F(QuicFeedStreams, EmptyPayloadIsAMessageAndAnEmptyStreamIsNot) {
+  streams.on_open(3);
+  streams.on_open(7);
+  streams.on_end(3);  // reset before any byte
+  streams.on_data(7, frame(""), true);
+  EXPECT_EQ(deliver(), 1u);
+  EXPECT_EQ(applied, (std::vector<std::string>{""}));
+}
+
+TEST_F(QuicFeedStreams, TheResponseLineIsReadUpToItsLineFeedOnly) {
+  streams.set_response_stream(0);
+  streams.on_data(0, "{\"status\":", false);
+  EXPECT_EQ(streams.response().state(), LineReader::State::reading);
+  streams.on_data(0, "\"ok\"}\nand more", false);
+  ASSERT_EQ(streams.response().state(), LineReader::State::done);
+  EXPECT_EQ(streams.response().result().value(), "{\"status\":\"ok\"}");
+  EXPECT_EQ(control.consumed_by[0], 16u) << "bytes after the line feed were taken";
+  streams.on_data(0, "still more", true);
+  EXPECT_EQ(control.consumed_by[0], 16u);
+}
+
+TEST_F(QuicFeedStreams, TheResponseStreamEndingOrTheConnectionFailingEndsTheRead) {
+  streams.set_response_stream(0);
+  streams.on_data(0, "{\"status\":\"ok\"}", true);
+  EXPECT_EQ(streams.response().result().error().message,
+            "read_line failed: stream finished early");
+
+  FeedStreams lost(control);
+  lost.set_response_stream(0);
+  lost.on_connection_lost("timed out");
+  EXPECT_EQ(lost.response().result().error().message, "read_line failed: timed out");
+}
+
+}  // namespace
+}  // namespace tickerloom::feed
