@@ -8,6 +8,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "feed/quic_client.hpp"
 #include "feed/ws_client.hpp"
 
 namespace tickerloom {
@@ -18,8 +19,11 @@ void start_feed(const boost::asio::any_io_executor& runtime, FeedStart start, st
                           boost::asio::detached);
     return;
   }
-  // The QUIC transport is not part of this build yet: the state stays "Disconnected".
-  (void)state;
+  auto& quic = std::get<QuicFeedStart>(start);
+  boost::asio::co_spawn(runtime,
+                        feed::quic_consumer_loop(std::move(quic.url), std::move(quic.api_key),
+                                                 std::move(state)),
+                        boost::asio::detached);
 }
 
 }  // namespace tickerloom

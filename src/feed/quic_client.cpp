@@ -1,0 +1,100 @@
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "feed/quic_client.hpp"
+
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "feed/quic_auth.hpp"
+#include "feed/quic_connection.hpp"
+#include "feed/quic_url.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+namespace asio = boost::asio;
+
+void set_connected(Shared& shared, bool value) {
+  std::lock_guard lock(shared.m);
+  shared.app.connected = value;
+}
+
+asio::awaitable<void> connection_cycle(std::string url, std::string api_key,
+                                       std::shared_ptr<Shared> state, QuicClientOptions options) {
+  asio::steady_timer delay(co_await asio::this_coro::executor);
+  for (;;) {
+    set_connected(*state, false);
+    try {
+      (void)co_await quic_connect_and_consume(url, api_key, *state, options);  // dropped
+    } catch (const std::exception&) {
+      // Allocation failures end this attempt like any other error.
+    }
+    set_connected(*state, false);
+    delay.expires_after(options.retry_delay);
+    (void)co_await delay.async_wait(asio::as_tuple(asio::use_awaitable));
+  }
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::string>> quic_read_line(QuicConnection& connection) {
+  const LineReader& line = connection.streams().response();
+  auto driven = co_await connection.drive(
+      [&line] { return line.state() != LineReader::State::reading; });
+  if (!driven && line.state() == LineReader::State::reading) {
+    co_return fail("read_line failed: " + driven.error().message);
+  }
+  co_return line.result();
+}
+
+asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const std::string& api_key,
+                                                Shared& shared, const QuicClientOptions& options) {
+  const auto target = parse_quic_url(url);
+  if (!target) co_return target.error();
+  auto connection =
+      QuicConnection::create(co_await asio::this_coro::executor, *target, options);
+  if (!connection) co_return connection.error();
+  QuicConnection& conn = **connection;
+
+  if (auto ok = co_await conn.handshake(); !ok) co_return ok.error();
+  if (auto ok = conn.open_response_stream(auth_line(api_key)); !ok) co_return ok.error();
+  const auto line = co_await quic_read_line(conn);
+  if (!line) co_return line.error();
+  if (auto ok = check_auth_response(*line); !ok) co_return ok.error();
+
+  set_connected(shared, true);
+  FeedStreams& streams = conn.streams();
+  const auto apply = [&shared](std::string_view text) { apply_ws_message(shared, text); };
+  auto ended = co_await conn.drive([&] {
+    streams.deliver(apply);
+    return false;  // only the connection's end leaves the message loop
+  });
+  co_return Error{"QUIC uni stream error: " + (ended ? std::string("connection ended")
+                                                     : ended.error().message)};
+}
+
+asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
+                                         std::shared_ptr<Shared> state) {
+  return quic_consumer_loop(std::move(url), std::move(api_key), std::move(state),
+                            QuicClientOptions{});
+}
+
+asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
+                                         std::shared_ptr<Shared> state, QuicClientOptions options) {
+  // ngtcp2 and GnuTLS objects are not thread-safe: the whole cycle runs on one strand.
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  co_await asio::co_spawn(
+      strand, connection_cycle(std::move(url), std::move(api_key), std::move(state), options),
+      asio::use_awaitable);
+}
+
+}  // namespace tickerloom::feed

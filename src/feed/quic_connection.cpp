@@ -1,0 +1,422 @@
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "feed/quic_connection.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <variant>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <gnutls/crypto.h>
+#include <ngtcp2/ngtcp2_crypto_gnutls.h>
+
+namespace tickerloom::feed {
+namespace {
+
+namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
+using udp = asio::ip::udp;
+
+constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
+constexpr unsigned kClosed = 1;    // the library closed the stream
+constexpr unsigned kReleased = 2;  // the client is done with it
+constexpr std::size_t kMaxDatagramsPerWake = 64;
+
+// The library's clock: nanoseconds of the steady clock.
+ngtcp2_tstamp now() {
+  return static_cast<ngtcp2_tstamp>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+void random_bytes(std::uint8_t* dest, std::size_t size) {
+  // gnutls_rnd only fails when the library's generator is broken; zeros then are no worse.
+  if (gnutls_rnd(GNUTLS_RND_RANDOM, dest, size) != 0) std::fill_n(dest, size, 0);
+}
+
+void rand_cb(std::uint8_t* dest, std::size_t size, const ngtcp2_rand_ctx*) noexcept {
+  random_bytes(dest, size);
+}
+
+int new_connection_id_cb(ngtcp2_conn*, ngtcp2_cid* cid, std::uint8_t* token, std::size_t size,
+                         void*) noexcept {
+  random_bytes(cid->data, size);
+  cid->datalen = size;
+  random_bytes(token, NGTCP2_STATELESS_RESET_TOKENLEN);
+  return 0;
+}
+
+ngtcp2_addr addr_of(udp::endpoint& endpoint) {
+  return ngtcp2_addr{endpoint.data(), static_cast<ngtcp2_socklen>(endpoint.size())};
+}
+
+bool is_server_uni(std::int64_t id) { return (id & 0x3) == 0x3; }
+
+// What a connection close from the server says, in words.
+std::string peer_close_text(const ngtcp2_ccerr& ccerr) {
+  std::string text = ccerr.type == NGTCP2_CCERR_TYPE_APPLICATION ? "closed by peer: "
+                                                                  : "connection closed by peer: ";
+  text += std::to_string(ccerr.error_code);
+  if (ccerr.reasonlen > 0) {
+    text += " (" + std::string(reinterpret_cast<const char*>(ccerr.reason), ccerr.reasonlen) + ")";
+  }
+  return text;
+}
+
+}  // namespace
+
+QuicConnection::QuicConnection(const asio::any_io_executor& executor, const QuicTarget& target)
+    : socket_(executor),
+      timer_(executor),
+      remote_(target.address),
+      server_name_(target.server_name),
+      name_is_ip_(target.name_is_ip) {
+  ngtcp2_ccerr_default(&close_error_);
+}
+
+Result<std::unique_ptr<QuicConnection>> QuicConnection::create(const asio::any_io_executor& executor,
+                                                               const QuicTarget& target,
+                                                               const QuicClientOptions& options) {
+  std::unique_ptr<QuicConnection> conn(new QuicConnection(executor, target));
+  if (auto ok = conn->start(options); !ok) return tl::unexpected(ok.error());
+  return conn;
+}
+
+Result<void> QuicConnection::start(const QuicClientOptions& options) {
+  // The endpoint is IPv4; an IPv6 server cannot be reached from it.
+  if (!remote_.address().is_v4()) {
+    return fail("cannot reach the IPv6 address " + remote_.address().to_string() +
+                " from the IPv4 endpoint 0.0.0.0:0");
+  }
+  boost::system::error_code ec;
+  socket_.open(udp::v4(), ec);
+  if (!ec) socket_.bind(udp::endpoint(asio::ip::address_v4::any(), 0), ec);
+  if (!ec) socket_.connect(remote_, ec);  // only the server's datagrams come in
+  if (!ec) local_ = socket_.local_endpoint(ec);
+  if (ec) return fail("UDP endpoint: " + ec.message());
+
+  auto verifier = QuicServerVerifier::create();
+  if (!verifier) return tl::unexpected(verifier.error());
+  verifier_ = std::move(*verifier);
+  auto tls = make_quic_tls_session(server_name_, name_is_ip_, &on_verify_certificate);
+  if (!tls) return tl::unexpected(tls.error());
+  tls_ = std::move(*tls);
+
+  ngtcp2_callbacks callbacks{};
+  callbacks.client_initial = ngtcp2_crypto_client_initial_cb;
+  callbacks.recv_crypto_data = ngtcp2_crypto_recv_crypto_data_cb;
+  callbacks.encrypt = ngtcp2_crypto_encrypt_cb;
+  callbacks.decrypt = ngtcp2_crypto_decrypt_cb;
+  callbacks.hp_mask = ngtcp2_crypto_hp_mask_cb;
+  callbacks.recv_retry = ngtcp2_crypto_recv_retry_cb;
+  callbacks.update_key = ngtcp2_crypto_update_key_cb;
+  callbacks.delete_crypto_aead_ctx = ngtcp2_crypto_delete_crypto_aead_ctx_cb;
+  callbacks.delete_crypto_cipher_ctx = ngtcp2_crypto_delete_crypto_cipher_ctx_cb;
+  callbacks.get_path_challenge_data = ngtcp2_crypto_get_path_challenge_data_cb;
+  callbacks.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
+  callbacks.rand = rand_cb;
+  callbacks.get_new_connection_id = new_connection_id_cb;
+  callbacks.stream_open = on_stream_open;
+  callbacks.recv_stream_data = on_stream_data;
+  callbacks.stream_close = on_stream_close;
+  callbacks.stream_reset = on_stream_reset;
+  callbacks.handshake_completed = on_handshake_completed;
+
+  ngtcp2_settings settings;
+  ngtcp2_settings_default(&settings);
+  settings.initial_ts = now();
+  settings.handshake_timeout =
+      static_cast<ngtcp2_duration>(options.handshake_timeout.count()) * NGTCP2_MILLISECONDS;
+
+  // ngtcp2's transport parameters all default to zero (no streams, no flow-control window,
+  // no idle timeout), which would let nothing arrive. These are the values QUIC libraries
+  // commonly default to, sized so that one 2,000,000-byte frame never waits for a window
+  // update. The server may open 100 streams at once; each released stream lets it open one more.
+  ngtcp2_transport_params params;
+  ngtcp2_transport_params_default(&params);
+  params.initial_max_streams_uni = 100;
+  params.initial_max_streams_bidi = 0;
+  params.initial_max_stream_data_uni = 4 * 1024 * 1024;
+  params.initial_max_stream_data_bidi_local = 256 * 1024;  // the server's response line
+  params.initial_max_data = 16 * 1024 * 1024;
+  params.max_idle_timeout =
+      static_cast<ngtcp2_duration>(options.idle_timeout.count()) * NGTCP2_MILLISECONDS;
+
+  ngtcp2_cid dcid;
+  ngtcp2_cid scid;
+  dcid.datalen = 18;
+  random_bytes(dcid.data, dcid.datalen);
+  scid.datalen = 16;
+  random_bytes(scid.data, scid.datalen);
+
+  const ngtcp2_path path{addr_of(local_), addr_of(remote_), nullptr};
+  ngtcp2_conn* raw = nullptr;
+  const int rv = ngtcp2_conn_client_new(&raw, &dcid, &scid, &path, NGTCP2_PROTO_VER_V1,
+                                        &callbacks, &settings, &params, nullptr, this);
+  if (rv != 0) return fail(std::string("QUIC connection: ") + ngtcp2_strerror(rv));
+  conn_.reset(raw);
+
+  conn_ref_.get_conn = &QuicConnection::get_conn;
+  conn_ref_.user_data = this;
+  gnutls_session_set_ptr(tls_.session.get(), &conn_ref_);
+  ngtcp2_conn_set_tls_native_handle(conn_.get(), tls_.session.get());
+  return {};
+}
+
+QuicConnection::~QuicConnection() {
+  if (!conn_ || ngtcp2_conn_in_closing_period(conn_.get()) ||
+      ngtcp2_conn_in_draining_period(conn_.get())) {
+    return;
+  }
+  // Tell the server at once instead of leaving it to its idle timeout.
+  if (close_error_.type == NGTCP2_CCERR_TYPE_TRANSPORT && close_error_.error_code == 0) {
+    ngtcp2_ccerr_set_application_error(&close_error_, 0, nullptr, 0);
+  }
+  ngtcp2_path_storage ps;
+  ngtcp2_path_storage_zero(&ps);
+  ngtcp2_pkt_info pi;
+  const auto n = ngtcp2_conn_write_connection_close(conn_.get(), &ps.path, &pi, tx_.data(),
+                                                    tx_.size(), &close_error_, now());
+  if (n > 0) {
+    boost::system::error_code ec;
+    socket_.send(asio::buffer(tx_.data(), static_cast<std::size_t>(n)), 0, ec);
+  }
+}
+
+asio::awaitable<Result<void>> QuicConnection::handshake() {
+  co_return co_await drive([this] { return handshake_done_; });
+}
+
+Result<void> QuicConnection::open_response_stream(std::string line) {
+  std::int64_t id = -1;
+  if (int rv = ngtcp2_conn_open_bidi_stream(conn_.get(), &id, nullptr); rv != 0) {
+    return fail(std::string("open stream: ") + ngtcp2_strerror(rv));
+  }
+  response_id_ = id;
+  streams_.set_response_stream(id);
+  auth_line_ = std::move(line);
+  auth_written_ = 0;
+  return {};
+}
+
+asio::awaitable<Result<void>> QuicConnection::drive(const std::function<bool()>& done) {
+  for (;;) {
+    if (done()) co_return Result<void>{};
+    if (auto ok = write_packets(); !ok) co_return ok;
+    arm_timer();
+    auto woke = co_await (socket_.async_receive(asio::buffer(rx_), kNoThrow) ||
+                          timer_.async_wait(kNoThrow));
+    if (woke.index() == 0) {
+      auto [ec, size] = std::get<0>(woke);
+      if (ec) co_return fail(ec.message());
+      if (auto ok = read_datagram(size); !ok) co_return ok;
+      // Take in whatever else has arrived before writing acknowledgements.
+      for (std::size_t i = 1; i < kMaxDatagramsPerWake && socket_.available(ec) > 0 && !ec; ++i) {
+        const std::size_t more = socket_.receive(asio::buffer(rx_), 0, ec);
+        if (ec) co_return fail(ec.message());
+        if (auto ok = read_datagram(more); !ok) co_return ok;
+      }
+    } else {
+      const int rv = ngtcp2_conn_handle_expiry(conn_.get(), now());
+      if (rv != 0) co_return tl::unexpected(connection_error(rv));
+    }
+  }
+}
+
+Result<void> QuicConnection::read_datagram(std::size_t size) {
+  const ngtcp2_path path{addr_of(local_), addr_of(remote_), nullptr};
+  ngtcp2_pkt_info pi{};
+  const int rv = ngtcp2_conn_read_pkt(conn_.get(), &path, &pi, rx_.data(), size, now());
+  if (rv != 0) return tl::unexpected(connection_error(rv));
+  return {};
+}
+
+Result<void> QuicConnection::write_packets() {
+  ngtcp2_path_storage ps;
+  ngtcp2_path_storage_zero(&ps);
+  ngtcp2_pkt_info pi;
+  const ngtcp2_tstamp ts = now();
+  const std::size_t limit =
+      std::min(tx_.size(), ngtcp2_conn_get_max_tx_udp_payload_size(conn_.get()));
+  bool stream_blocked = false;
+  for (;;) {
+    ngtcp2_vec data{};
+    std::int64_t id = -1;
+    std::size_t count = 0;
+    if (response_id_ >= 0 && auth_written_ < auth_line_.size() && !stream_blocked) {
+      id = response_id_;
+      data.base = reinterpret_cast<std::uint8_t*>(auth_line_.data() + auth_written_);
+      data.len = auth_line_.size() - auth_written_;
+      count = 1;
+    }
+    ngtcp2_ssize taken = -1;
+    const ngtcp2_ssize n =
+        ngtcp2_conn_writev_stream(conn_.get(), &ps.path, &pi, tx_.data(), limit, &taken,
+                                  NGTCP2_WRITE_STREAM_FLAG_NONE, id, count ? &data : nullptr,
+                                  count, ts);
+    if (n < 0) {
+      if (n == NGTCP2_ERR_STREAM_DATA_BLOCKED || n == NGTCP2_ERR_STREAM_SHUT_WR) {
+        stream_blocked = true;  // send the other frames; the line waits for a window update
+        continue;
+      }
+      return tl::unexpected(connection_error(static_cast<int>(n)));
+    }
+    if (taken > 0) auth_written_ += static_cast<std::size_t>(taken);
+    if (n == 0) break;
+    boost::system::error_code ec;
+    socket_.send(asio::buffer(tx_.data(), static_cast<std::size_t>(n)), 0, ec);
+    if (ec) return fail(ec.message());
+  }
+  ngtcp2_conn_update_pkt_tx_time(conn_.get(), ts);
+  return {};
+}
+
+void QuicConnection::arm_timer() {
+  const ngtcp2_tstamp expiry = ngtcp2_conn_get_expiry(conn_.get());
+  if (expiry == UINT64_MAX) {
+    timer_.expires_at(std::chrono::steady_clock::time_point::max());
+    return;
+  }
+  timer_.expires_at(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(expiry))));
+}
+
+std::string QuicConnection::alert_text() {
+  const auto alert =
+      static_cast<gnutls_alert_description_t>(ngtcp2_conn_get_tls_alert(conn_.get()));
+  const char* name = gnutls_alert_get_name(alert);
+  return name != nullptr ? name : "alert " + std::to_string(static_cast<int>(alert));
+}
+
+Error QuicConnection::connection_error(int rv) {
+  std::string text;
+  switch (rv) {
+    case NGTCP2_ERR_DRAINING:
+    case NGTCP2_ERR_CLOSING:
+      text = peer_close_text(*ngtcp2_conn_get_ccerr(conn_.get()));
+      break;
+    case NGTCP2_ERR_IDLE_CLOSE:
+      text = "timed out";
+      break;
+    case NGTCP2_ERR_HANDSHAKE_TIMEOUT:
+      text = "handshake timed out";
+      break;
+    case NGTCP2_ERR_CRYPTO:
+      text = "TLS handshake failed: " + (tls_error_.empty() ? alert_text() : tls_error_);
+      break;
+    case NGTCP2_ERR_CALLBACK_FAILURE:
+      text = tls_error_.empty() ? ngtcp2_strerror(rv) : tls_error_;
+      break;
+    default:
+      text = ngtcp2_strerror(rv);
+  }
+  if (rv == NGTCP2_ERR_CRYPTO) {
+    ngtcp2_ccerr_set_tls_alert(&close_error_, ngtcp2_conn_get_tls_alert(conn_.get()), nullptr, 0);
+  } else {
+    ngtcp2_ccerr_set_liberr(&close_error_, rv, nullptr, 0);
+  }
+  streams_.on_connection_lost(text);
+  return Error{text};
+}
+
+void QuicConnection::consumed(std::int64_t id, std::size_t n) {
+  ngtcp2_conn_extend_max_stream_offset(conn_.get(), id, n);
+  ngtcp2_conn_extend_max_offset(conn_.get(), n);
+}
+
+void QuicConnection::discarded(std::size_t n) { ngtcp2_conn_extend_max_offset(conn_.get(), n); }
+
+void QuicConnection::release(std::int64_t id) {
+  const auto it = uni_state_.find(id);
+  if (it == uni_state_.end() || (it->second & kClosed) == 0) {
+    // Still open in the library: ask the server to stop sending (STOP_SENDING).
+    ngtcp2_conn_shutdown_stream_read(conn_.get(), 0, id, 0);
+  }
+  mark_uni_stream(id, kReleased);
+}
+
+void QuicConnection::mark_uni_stream(std::int64_t id, unsigned bit) {
+  unsigned& state = uni_state_[id];
+  state |= bit;
+  if (state == (kClosed | kReleased)) {
+    uni_state_.erase(id);
+    ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
+  }
+}
+
+int QuicConnection::on_stream_open(ngtcp2_conn*, std::int64_t id, void* self) noexcept {
+  if (!is_server_uni(id)) return 0;
+  auto* conn = static_cast<QuicConnection*>(self);
+  try {
+    conn->uni_state_.emplace(id, 0u);
+    conn->streams_.on_open(id);
+  } catch (...) {
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  return 0;
+}
+
+int QuicConnection::on_stream_data(ngtcp2_conn*, std::uint32_t flags, std::int64_t id,
+                                   std::uint64_t, const std::uint8_t* data, std::size_t size,
+                                   void* self, void*) noexcept {
+  auto* conn = static_cast<QuicConnection*>(self);
+  try {
+    conn->streams_.on_data(id, std::string_view(reinterpret_cast<const char*>(data), size),
+                           (flags & NGTCP2_STREAM_DATA_FLAG_FIN) != 0);
+  } catch (...) {
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  return 0;
+}
+
+int QuicConnection::on_stream_close(ngtcp2_conn*, std::uint32_t, std::int64_t id, std::uint64_t,
+                                    void* self, void*) noexcept {
+  auto* conn = static_cast<QuicConnection*>(self);
+  try {
+    conn->streams_.on_end(id);
+    if (is_server_uni(id)) conn->mark_uni_stream(id, kClosed);
+  } catch (...) {
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  return 0;
+}
+
+int QuicConnection::on_stream_reset(ngtcp2_conn*, std::int64_t id, std::uint64_t, std::uint64_t,
+                                    void* self, void*) noexcept {
+  static_cast<QuicConnection*>(self)->streams_.on_end(id);
+  return 0;
+}
+
+int QuicConnection::on_handshake_completed(ngtcp2_conn*, void* self) noexcept {
+  auto* conn = static_cast<QuicConnection*>(self);
+  gnutls_datum_t alpn{};
+  if (gnutls_alpn_get_selected_protocol(conn->tls_.session.get(), &alpn) != 0 ||
+      std::string_view(reinterpret_cast<const char*>(alpn.data), alpn.size) != kQuicAlpn) {
+    conn->tls_error_ = "the server did not agree to ALPN marrowtip-scanner";
+    return NGTCP2_ERR_CALLBACK_FAILURE;
+  }
+  conn->handshake_done_ = true;
+  return 0;
+}
+
+int QuicConnection::on_verify_certificate(gnutls_session_t session) noexcept {
+  auto* ref = static_cast<ngtcp2_crypto_conn_ref*>(gnutls_session_get_ptr(session));
+  auto* conn = static_cast<QuicConnection*>(ref->user_data);
+  try {
+    auto ok = conn->verifier_->verify(peer_chain(session), conn->server_name_, conn->name_is_ip_);
+    if (ok) return 0;
+    conn->tls_error_ = ok.error().message;
+  } catch (...) {
+    conn->tls_error_ = "certificate check failed";
+  }
+  return GNUTLS_E_CERTIFICATE_ERROR;
+}
+
+ngtcp2_conn* QuicConnection::get_conn(ngtcp2_crypto_conn_ref* ref) noexcept {
+  return static_cast<QuicConnection*>(ref->user_data)->conn_.get();
+}
+
+}  // namespace tickerloom::feed
