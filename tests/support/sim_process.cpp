@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -15,6 +16,21 @@ namespace tickerloom::test {
 #ifndef TICKERLOOM_SIM_BIN
 #error "TICKERLOOM_SIM_BIN must name the simulator binary"
 #endif
+
+namespace {
+
+// The port at the end of a "... on HOST:PORT" line; 0 (with a gtest failure) when there is none.
+std::uint16_t port_of(const std::string& line) {
+  std::uint16_t port = 0;
+  const auto colon = line.rfind(':');
+  if (colon != std::string::npos) {
+    std::from_chars(line.data() + colon + 1, line.data() + line.size(), port);
+  }
+  if (port == 0) ADD_FAILURE() << "no port in: " << line;
+  return port;
+}
+
+}  // namespace
 
 std::unique_ptr<SimProcess> SimProcess::start(const std::vector<std::string>& extra_args) {
   std::vector<std::string> args{TICKERLOOM_SIM_BIN, "--port", "0", "--control"};
@@ -52,13 +68,15 @@ std::unique_ptr<SimProcess> SimProcess::start(const std::vector<std::string>& ex
     ADD_FAILURE() << "the simulator did not start: " << TICKERLOOM_SIM_BIN;
     return nullptr;
   }
-  const std::string first = sim->lines_starting_with("listening on ").front().text;
-  const auto colon = first.rfind(':');
-  const char* begin = first.data() + colon + 1;
-  std::from_chars(begin, first.data() + first.size(), sim->port_);
-  if (sim->port_ == 0) {
-    ADD_FAILURE() << "no port in: " << first;
-    return nullptr;
+  sim->port_ = port_of(sim->lines_starting_with("listening on ").front().text);
+  if (sim->port_ == 0) return nullptr;
+  if (std::find(extra_args.begin(), extra_args.end(), "--quic") != extra_args.end()) {
+    if (!sim->wait_for_lines("quic listening on ", 1, std::chrono::seconds(10))) {
+      ADD_FAILURE() << "the simulator did not start its QUIC listener";
+      return nullptr;
+    }
+    sim->quic_port_ = port_of(sim->lines_starting_with("quic listening on ").front().text);
+    if (sim->quic_port_ == 0) return nullptr;
   }
   return sim;
 }

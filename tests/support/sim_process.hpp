@@ -27,14 +27,19 @@ struct SimLine {
 class SimProcess {
  public:
   // Starts the simulator with --port 0 --control and extra_args; waits for its
-  // "listening on" line. Gives null (with a gtest failure) when it does not come up.
+  // "listening on" line, and with "--quic" among extra_args also for its "quic listening on"
+  // line. Gives null (with a gtest failure) when it does not come up.
   static std::unique_ptr<SimProcess> start(const std::vector<std::string>& extra_args);
 
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
+  // The WebSocket listener's TCP port.
   std::uint16_t port() const { return port_; }
+
+  // The QUIC listener's UDP port; 0 when started without --quic.
+  std::uint16_t quic_port() const { return quic_port_; }
 
   // Sends one control command and waits for its "ok"/"error" answer; true on "ok".
   bool command(std::string_view line);
@@ -55,6 +60,7 @@ class SimProcess {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
   std::uint16_t port_ = 0;
+  std::uint16_t quic_port_ = 0;
   std::thread reader_;
   mutable std::mutex m_;            // guards lines_
   std::condition_variable changed_;  // signalled on every new line

@@ -1,5 +1,6 @@
 #include "control.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "events.hpp"
 #include "message_json.hpp"
+#include "quic_wire.hpp"
 
 namespace tickerloom::sim {
 namespace {
@@ -25,6 +27,31 @@ std::pair<std::string_view, std::string_view> split_word(std::string_view line) 
   const auto space = line.find(' ');
   if (space == std::string_view::npos) return {line, {}};
   return {line.substr(0, space), line.substr(space + 1)};
+}
+
+// A symbol as the fault frames take it: a plain word that needs no JSON escaping.
+bool plain_symbol(std::string_view sym) {
+  if (sym.empty() || sym.size() > 16) return false;
+  for (const char c : sym) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+  }
+  return true;
+}
+
+Result<ControlCommand> parse_frame_command(std::string_view rest) {
+  const auto [what, args] = split_word(rest);
+  const auto [first, second] = split_word(args);
+  if (what == "two") {
+    if (!plain_symbol(first) || !plain_symbol(second)) return fail("usage: frame two <SYM1> <SYM2>");
+    return SendCommand{make_frame(FrameKind::raw, two_frame_stream(first, second))};
+  }
+  if (!plain_symbol(args)) return fail("usage: frame max|oversize|short <SYM>");
+  if (what == "max") {
+    return SendCommand{make_frame(FrameKind::text, padded_update(args, kMaxFramePayload))};
+  }
+  if (what == "oversize") return SendCommand{make_frame(FrameKind::raw, oversize_stream(args))};
+  if (what == "short") return SendCommand{make_frame(FrameKind::raw, cut_short_stream(args))};
+  return fail("usage: frame max|oversize|short <SYM> or frame two <SYM1> <SYM2>");
 }
 
 struct Runner {
@@ -43,6 +70,7 @@ struct Runner {
   void operator()(const AfterHoursCommand&) const { hub.broadcast(hub.next_after_hours_frame()); }
   void operator()(const RefuseCommand& c) const { policy.refuse_status = c.status; }
   void operator()(const StallCommand& c) const { policy.stall = c.on; }
+  void operator()(const AuthCommand& c) const { policy.auth_reply = c.reply; }
   void operator()(const ClientsCommand&) const {
     emit("clients " + std::to_string(hub.clients()));
   }
@@ -97,6 +125,12 @@ Result<ControlCommand> parse_control_line(std::string_view line) {
     return fail("usage: stall on|off");
   }
   if (word == "clients" && rest.empty()) return ClientsCommand{};
+  if (word == "frame") return parse_frame_command(rest);
+  if (word == "auth") {
+    const auto reply = parse_auth_reply(rest);
+    if (!reply) return fail("usage: auth normal|reject|no-newline|too-long|max-line|crlf");
+    return AuthCommand{*reply};
+  }
   return fail("unknown command '" + std::string(word) + "'");
 }
 

@@ -14,7 +14,7 @@
 
 namespace tickerloom::sim {
 
-// Sends a frame to every client (text, binary, bad-utf8, ping, close, drop).
+// Sends a frame to every client (text, binary, bad-utf8, frame, ping, close, drop).
 struct SendCommand {
   Frame frame;
 };
@@ -36,10 +36,15 @@ struct StallCommand {
 };
 // Prints the number of connected clients.
 struct ClientsCommand {};
+// Changes how new QUIC auth lines are answered.
+struct AuthCommand {
+  AuthReply reply = AuthReply::normal;
+};
 
 // One parsed control line.
 using ControlCommand = std::variant<SendCommand, SetPriceCommand, SnapshotCommand,
-                                    AfterHoursCommand, RefuseCommand, StallCommand, ClientsCommand>;
+                                    AfterHoursCommand, RefuseCommand, StallCommand, ClientsCommand,
+                                    AuthCommand>;
 
 // Parses one line (without its line break).
 Result<ControlCommand> parse_control_line(std::string_view line);

@@ -13,6 +13,7 @@ enum class FrameKind {
   ping,    // a WebSocket ping carrying the payload
   close,   // a close frame (1000) with the payload as its reason; ends the connection
   drop,    // close the socket without a close frame
+  raw,     // QUIC only: the exact bytes of one message stream; WebSocket clients skip it
 };
 
 // A frame queued for one or more clients; the payload is shared between them.

@@ -13,11 +13,21 @@
 #include "events.hpp"
 #include "hub.hpp"
 #include "market.hpp"
+#include "quic_listener.hpp"
 #include "server_policy.hpp"
 #include "sim_options.hpp"
 #include "ws_listener.hpp"
 
 using namespace tickerloom::sim;
+
+namespace {
+
+// An address as it goes before ":PORT", IPv6 in brackets.
+std::string host_text(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv, argv + argc);
@@ -43,9 +53,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tickerloom-sim: %s\n", port.error().message.c_str());
     return 1;
   }
-  const bool v6 = options.host.find(':') != std::string::npos;
-  emit("listening on " + (v6 ? "[" + options.host + "]" : options.host) + ":" +
-       std::to_string(*port));
+  emit("listening on " + host_text(options.host) + ":" + std::to_string(*port));
+  if (options.quic_host) {
+    const QuicListenConfig quic{*options.quic_host, options.quic_port, options.cert_file,
+                                options.key_file, config.rules};
+    const auto quic_port = start_quic_listener(io, hub, policy, quic);
+    if (!quic_port) {
+      std::fprintf(stderr, "tickerloom-sim: %s\n", quic_port.error().message.c_str());
+      return 1;
+    }
+    emit("quic listening on " + host_text(*options.quic_host) + ":" +
+         std::to_string(*quic_port));
+  }
 
   hub.start();
   if (options.control) start_control_channel(io, hub, policy);

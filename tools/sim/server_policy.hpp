@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "quic_wire.hpp"
+
 namespace tickerloom::sim {
 
 // Read by every transport at each new connection.
@@ -11,6 +13,7 @@ struct ServerPolicy {
   std::optional<std::string> api_key;  // required api_key query value
   int refuse_status = 0;               // nonzero: answer upgrades with this HTTP status
   bool stall = false;                  // accept connections and never answer
+  AuthReply auth_reply = AuthReply::normal;  // how QUIC auth lines are answered
 };
 
 }  // namespace tickerloom::sim

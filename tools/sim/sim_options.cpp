@@ -29,6 +29,21 @@ std::optional<double> parse_seconds(std::string_view text) {
   return value;
 }
 
+// "HOST:PORT" or "[V6]:PORT" into an IP literal and a port.
+std::optional<std::pair<std::string, std::uint16_t>> parse_host_port(std::string_view text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = text.substr(0, colon);
+  if (host.starts_with('[') && host.ends_with(']')) {
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string_view::npos) {
+    return std::nullopt;  // an IPv6 address needs its brackets
+  }
+  const auto port = parse_unsigned<std::uint16_t>(text.substr(colon + 1), 65535);
+  if (host.empty() || !port) return std::nullopt;
+  return std::pair{std::string(host), *port};
+}
+
 SimExit usage_error(std::string message) {
   return SimExit{2, "", "tickerloom-sim: " + message + "\nTry 'tickerloom-sim --help'.\n"};
 }
@@ -47,10 +62,14 @@ Usage: tickerloom-sim [OPTIONS]
 Listening:
   --host <ADDR>            address to listen on [default: 127.0.0.1]
   --port <PORT>            TCP port; 0 picks a free one [default: 8765]
-  --cert <FILE>            PEM certificate chain; with --key serves wss instead of ws
+  --cert <FILE>            PEM certificate chain; with --key serves wss instead of ws,
+                           and the certificate of the QUIC listener
   --key <FILE>             PEM private key for --cert
   --api-key <KEY>          require the query parameter api_key=KEY (percent-decoded);
-                           a missing or different key is answered with HTTP 401
+                           a missing or different key is answered with HTTP 401; over
+                           QUIC the auth line must carry KEY
+  --quic <ADDR:PORT>       also serve the feed over QUIC on this UDP address (IPv6 in
+                           brackets); port 0 picks a free one; needs --cert and --key
 
 Market:
   --symbols <N>            number of symbols [default: 600]
@@ -81,11 +100,25 @@ Control:
                              when the frame has been written to a client
     snapshot                 send a fresh snapshot to every client
     afterhours               send an after-hours list to every client
-    ping [PAYLOAD]           send a WebSocket ping frame
-    close [REASON]           close every connection with a close frame (1000, REASON)
-    drop                     close every connection's TCP socket without a close frame
+    ping [PAYLOAD]           send a WebSocket ping frame (QUIC: nothing)
+    close [REASON]           close every connection with a close frame (1000, REASON);
+                             QUIC: CONNECTION_CLOSE, application error 0, REASON
+    drop                     close every connection's TCP socket without a close frame;
+                             QUIC: forget the connection without a word
     refuse <STATUS>|off      answer new upgrade requests with STATUS / accept them again
-    stall on|off             stall new connections / serve them again
+    stall on|off             stall new connections / serve them again (QUIC: take
+                             their datagrams and never answer)
+    auth <MODE>              QUIC: answer new auth lines this way: normal (check the key),
+                             reject (refuse every key), no-newline ({"status":"ok"}
+                             without a line feed, then end the stream), too-long (a
+                             4,097-byte line holding "ok"), max-line (a 4,096-byte line
+                             holding "ok", accepted), crlf ({"status":"ok"} CR LF)
+    frame max <SYM>          an update for SYM padded with blanks to a 2,000,000-byte text
+    frame oversize <SYM>     QUIC: a stream whose frame says 2,000,001 bytes and holds an
+                             update for SYM padded to that length
+    frame short <SYM>        QUIC: a stream whose frame announces a full update for SYM but
+                             ends after half of it
+    frame two <SYM1> <SYM2>  QUIC: one stream holding a frame for SYM1, then one for SYM2
     clients                  print "clients <N>" (upgraded connections)
 
 Output (standard output, one line per event, flushed):
@@ -96,6 +129,12 @@ Output (standard output, one line per event, flushed):
   refused <ID> <STATUS>                upgrade answered with an HTTP error
   upgraded <ID> <TARGET>               WebSocket connection open
   closed <ID>                          connection gone
+  quic listening on <HOST>:<PORT>      second line, with --quic
+  quic-connection <ID> from <ADDR>     a client's first QUIC packet accepted
+  quic-tls <ID> sni=<NAME>|-           QUIC handshake done
+  quic-tls-failed <ID> <REASON>        QUIC handshake failed
+  quic-auth <ID> accepted|rejected|malformed   auth line answered
+  quic-closed <ID> <WHY>               QUIC connection gone
 
 Other:
   -h, --help               print this help
@@ -131,7 +170,8 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
     if (name == "--host" || name == "--cert" || name == "--key" || name == "--api-key" ||
         name == "--port" || name == "--symbols" || name == "--rate" || name == "--batch" ||
         name == "--afterhours-every" || name == "--ping-every" || name == "--seed" ||
-        name == "--close-after" || name == "--refuse" || name == "--invalid-every") {
+        name == "--close-after" || name == "--refuse" || name == "--invalid-every" ||
+        name == "--quic") {
       const auto v = take();
       if (!v) return usage_error("missing value for " + std::string(name));
       if (name == "--host") {
@@ -178,6 +218,11 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
         const auto s = parse_unsigned<int>(*v, 599);
         if (!s || *s < 200) return bad(*v);
         o.refuse_status = *s;
+      } else if (name == "--quic") {
+        const auto hp = parse_host_port(*v);
+        if (!hp) return bad(*v);
+        o.quic_host = hp->first;
+        o.quic_port = hp->second;
       } else if (name == "--invalid-every") {
         const auto n = parse_unsigned<std::size_t>(*v, std::numeric_limits<std::size_t>::max());
         if (!n) return bad(*v);
@@ -190,6 +235,7 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
   if (o.cert_file.empty() != o.key_file.empty()) {
     return usage_error("--cert and --key go together");
   }
+  if (o.quic_host && o.cert_file.empty()) return usage_error("--quic needs --cert and --key");
   return o;
 }
 

@@ -17,7 +17,9 @@ struct SimOptions {
   std::uint16_t port = 8765;           // 0 lets the system pick a free port
   std::string cert_file;               // PEM certificate chain; with key_file, serve wss
   std::string key_file;                // PEM private key
-  std::optional<std::string> api_key;  // required value of the api_key query parameter
+  std::optional<std::string> api_key;  // required api_key (WebSocket query, QUIC auth line)
+  std::optional<std::string> quic_host;  // set: also serve QUIC on this address
+  std::uint16_t quic_port = 0;           // UDP port of the QUIC listener; 0: any free port
   std::size_t symbols = 600;           // market size
   double rate = 5.0;                   // update messages per second; 0 turns them off
   std::size_t batch = 25;              // rows per update message

@@ -118,6 +118,8 @@ asio::awaitable<void> write_frames(Ws& ws, Outbox& outbox, asio::steady_timer& w
                                       beast::string_view(payload.data(), payload.size())),
               kNoThrow);
           co_return;
+        case FrameKind::raw:
+          break;  // QUIC stream bytes mean nothing here
         case FrameKind::drop: {
           beast::error_code ignored;
           beast::get_lowest_layer(ws).socket().close(ignored);
