@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# make demo PROTOCOL=quic runs the demo over QUIC.
+PROTOCOL ?= ws
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build test demo bench clean
@@ -19,7 +21,7 @@ test: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 demo: deps build
-	scripts/demo $(BUILD_DIR)
+	PROTOCOL=$(PROTOCOL) scripts/demo $(BUILD_DIR)
 
 bench: build
 	scripts/bench $(BUILD_DIR)
