@@ -11,9 +11,12 @@
 namespace tickerloom::test {
 
 FeedRunner::FeedRunner(std::string url, feed::WsClientOptions options)
-    : shared_(make_shared_state(50)), io_(2) {
-  boost::asio::co_spawn(io_, feed::ws_consumer_loop(std::move(url), shared_, options),
-                        boost::asio::detached);
+    : FeedRunner([url = std::move(url), options](std::shared_ptr<Shared> state) {
+        return feed::ws_consumer_loop(url, std::move(state), options);
+      }) {}
+
+FeedRunner::FeedRunner(const Task& task) : shared_(make_shared_state(50)), io_(2) {
+  boost::asio::co_spawn(io_, task(shared_), boost::asio::detached);
   for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The real WebSocket feed task on its own two-thread io_context, with a state to inspect.
+// A real feed task (WebSocket or QUIC) on its own two-thread io_context, with a state to inspect.
 
 #include <chrono>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include "feed/ws_client.hpp"
@@ -15,10 +16,17 @@
 
 namespace tickerloom::test {
 
-// Runs ws_consumer_loop(url) until destroyed.
+// Runs a feed task until destroyed.
 class FeedRunner {
  public:
+  // A feed task body, given the state it fills.
+  using Task = std::function<boost::asio::awaitable<void>(std::shared_ptr<Shared>)>;
+
+  // Runs ws_consumer_loop(url).
   FeedRunner(std::string url, feed::WsClientOptions options);
+
+  // Runs task, e.g. quic_consumer_loop with its URL and key.
+  explicit FeedRunner(const Task& task);
   ~FeedRunner();
   FeedRunner(const FeedRunner&) = delete;
   FeedRunner& operator=(const FeedRunner&) = delete;

@@ -1,0 +1,243 @@
+// The real QUIC feed task against tickerloom-sim's QUIC listener on loopback, with shortened
+// timings and a throw-away CA trusted through SSL_CERT_FILE.
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "feed/quic_client.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "support/feed_runner.hpp"
+#include "support/sim_process.hpp"
+#include "support/test_certs.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FeedRunner;
+using test::SimProcess;
+
+constexpr QuicClientOptions kFast{std::chrono::milliseconds(400), std::chrono::milliseconds(1000),
+                                  std::chrono::milliseconds(5000)};
+constexpr auto kWait = 5s;
+
+class QuicClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    certs_ = new test::TestCertificates();
+    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
+    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    if (saved_) {
+      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    } else {
+      unsetenv("SSL_CERT_FILE");
+    }
+    delete certs_;
+    certs_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
+
+  // A quiet simulator serving QUIC with the good certificate.
+  static std::unique_ptr<SimProcess> serve(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--quic", "127.0.0.1:0", "--cert", certs_->good.cert,
+                                  "--key", certs_->good.key, "--symbols", "20", "--rate", "0",
+                                  "--ping-every", "0", "--afterhours-every", "0", "--seed", "3"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto sim = SimProcess::start(args);
+    if (sim && !sim->wait_for_lines("quic listening on ", 1, kWait)) return nullptr;
+    return sim;
+  }
+
+  static std::string url(const SimProcess& sim, const std::string& host = "127.0.0.1") {
+    const std::string line = sim.lines_starting_with("quic listening on ").front().text;
+    return "quic://" + host + ":" + line.substr(line.rfind(':') + 1);
+  }
+
+  static FeedRunner::Task task(std::string url, std::string key = "",
+                               QuicClientOptions options = kFast) {
+    return [url = std::move(url), key = std::move(key), options](std::shared_ptr<Shared> state) {
+      return quic_consumer_loop(url, key, std::move(state), options);
+    };
+  }
+
+  // Runs one attempt to its end and gives the error that ended it.
+  static std::string one_attempt(const std::string& url, const std::string& key = "",
+                                 QuicClientOptions options = kFast) {
+    boost::asio::io_context io;
+    auto shared = make_shared_state(50);
+    auto done = boost::asio::co_spawn(
+        boost::asio::make_strand(io),
+        [&]() -> boost::asio::awaitable<std::string> {
+          co_return (co_await quic_connect_and_consume(url, key, *shared, options)).message;
+        },
+        boost::asio::use_future);
+    io.run_for(10s);
+    return done.wait_for(0s) == std::future_status::ready ? done.get() : "(still running)";
+  }
+
+  static inline test::TestCertificates* certs_ = nullptr;
+  static inline std::optional<std::string> saved_;
+};
+
+bool has(const App& app, const char* sym) { return app.symbols.contains(sym); }
+
+TEST_F(QuicClient, ConnectsOnlyAfterTheKeyIsAcceptedAndAppliesTheFeed) {
+  auto sim = serve({"--api-key", "k3y"});
+  ASSERT_TRUE(sim);
+
+  FeedRunner wrong(task(url(*sim), "nope"));
+  ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait));
+  EXPECT_FALSE(wrong.connected()) << "connected before the key was accepted";
+  EXPECT_EQ(sim->lines_starting_with("quic-auth 1 ").front().text, "quic-auth 1 rejected");
+  EXPECT_GE(sim->lines_starting_with("quic-tls ").size(), 2u) << "the handshakes did complete";
+
+  FeedRunner right(task(url(*sim), "k3y"));
+  ASSERT_TRUE(right.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; },
+                               kWait));
+  ASSERT_TRUE(sim->command("set ZZQ 12.5"));
+  EXPECT_TRUE(right.wait_until([](const App& a) { return has(a, "ZZQ"); }, kWait));
+  EXPECT_FALSE(wrong.connected());
+}
+
+TEST_F(QuicClient, RejectedKeysRetryOncePerDelay) {
+  auto sim = serve({"--api-key", "k3y"});
+  ASSERT_TRUE(sim);
+  FeedRunner feed(task(url(*sim), "nope"));
+  ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 4, kWait));
+  const auto answers = sim->lines_starting_with("quic-auth ");
+  for (std::size_t i = 1; i < answers.size(); ++i) {
+    const auto gap = answers[i].at - answers[i - 1].at;
+    EXPECT_GE(gap, 350ms) << "attempt " << i << " came too early";
+    EXPECT_LT(gap, 1500ms) << "attempt " << i << " came too late";
+  }
+  EXPECT_FALSE(feed.connected());
+}
+
+TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  FeedRunner feed(task(url(*sim)));
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; },
+                              kWait));
+  ASSERT_TRUE(sim->command("frame max BIGA"));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return has(a, "BIGA"); }, kWait))
+      << "the 2,000,000-byte frame did not apply";
+  ASSERT_TRUE(sim->command("frame oversize BIGB"));
+  ASSERT_TRUE(sim->command("frame short CUTC"));
+  ASSERT_TRUE(sim->command("frame two ONED TWOE"));
+  ASSERT_TRUE(sim->command("bad-utf8 text"));
+  ASSERT_TRUE(sim->command("set LASTF 3.5"));
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return has(a, "LASTF"); }, kWait));
+  const App app = feed.snapshot();
+  EXPECT_TRUE(app.connected);
+  EXPECT_TRUE(has(app, "ONED"));
+  for (const char* skipped : {"BIGB", "CUTC", "TWOE", "UTF8X"}) EXPECT_FALSE(has(app, skipped)) << skipped;
+  EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u) << "the connection was lost";
+}
+
+TEST_F(QuicClient, ServerCloseDisconnectsAtOnceAndReconnectsAfterTheDelay) {
+  constexpr QuicClientOptions slow_retry{std::chrono::milliseconds(1000),
+                                         std::chrono::milliseconds(1000),
+                                         std::chrono::milliseconds(5000)};
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  FeedRunner feed(task(url(*sim), "", slow_retry));
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  const auto closed_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(sim->command("close bye"));
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return !a.connected; }, 2s));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 500ms) << "not disconnected at once";
+  EXPECT_EQ(feed.snapshot().symbols.size(), 20u) << "rows lost while disconnected";
+
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  const auto reconnect = sim->lines_starting_with("quic-connection ");
+  ASSERT_EQ(reconnect.size(), 2u);
+  const auto gap = reconnect[1].at - closed_at;
+  EXPECT_GE(gap, 900ms) << "reconnected before the retry delay";
+  EXPECT_LT(gap, 3000ms) << "reconnected long after the retry delay";
+}
+
+TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  struct Case {
+    const char* mode;
+    std::string starts_with;
+  };
+  const Case cases[] = {
+      {"reject", "QUIC auth failed: "},
+      {"too-long", "Response too large"},
+      {"no-newline", "read_line failed: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_TRUE(sim->command(std::string("auth ") + c.mode));
+    const std::string error = one_attempt(url(*sim));
+    EXPECT_TRUE(error.starts_with(c.starts_with)) << error;
+  }
+  // Lines of exactly 4,096 bytes and lines ending in CR LF are accepted.
+  for (const char* mode : {"max-line", "crlf"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(sim->command(std::string("auth ") + mode));
+    FeedRunner feed(task(url(*sim)));
+    EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  }
+  ASSERT_TRUE(sim->command("auth normal"));
+
+  EXPECT_EQ(one_attempt("quic://[::1]:" + url(*sim).substr(url(*sim).rfind(':') + 1)),
+            "cannot reach the IPv6 address ::1 from the IPv4 endpoint 0.0.0.0:0");
+  EXPECT_EQ(one_attempt("quic://127.0.0.1"), "QUIC URL must include port: 127.0.0.1");
+
+  ASSERT_TRUE(sim->command("stall on"));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(one_attempt(url(*sim)), "handshake timed out");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+TEST_F(QuicClient, OnlyTrustedCurrentCertificatesForTheNameConnect) {
+  struct Case {
+    const char* name;
+    const test::CertFiles* files;
+    const char* host;
+    bool connects;
+  };
+  const Case cases[] = {
+      {"good by address", &certs_->good, "127.0.0.1", true},
+      {"good by name", &certs_->good, "localhost", true},
+      {"wrong name", &certs_->wrong_name, "localhost", false},
+      {"expired", &certs_->expired, "127.0.0.1", false},
+      {"untrusted CA", &certs_->untrusted, "127.0.0.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sim = SimProcess::start({"--quic", "127.0.0.1:0", "--cert", c.files->cert, "--key",
+                                  c.files->key, "--symbols", "5", "--rate", "0"});
+    ASSERT_TRUE(sim && sim->wait_for_lines("quic listening on ", 1, kWait));
+    if (c.connects) {
+      FeedRunner feed(task(url(*sim, c.host)));
+      EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+    } else {
+      const std::string error = one_attempt(url(*sim, c.host));
+      EXPECT_TRUE(error.starts_with("TLS handshake failed: ")) << error;
+      EXPECT_TRUE(sim->lines_starting_with("quic-auth ").empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tickerloom::feed
