@@ -46,14 +46,7 @@ class QuicE2E : public ::testing::Test {
                                   files.key, "--symbols", "20", "--seed", "7", "--rate", "0",
                                   "--ping-every", "0", "--afterhours-every", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto sim = SimProcess::start(args);
-    if (sim && !sim->wait_for_lines("quic listening on ", 1, 5s)) return nullptr;
-    return sim;
-  }
-
-  static std::string quic_port(const SimProcess& sim) {
-    const std::string line = sim.lines_starting_with("quic listening on ").front().text;
-    return line.substr(line.rfind(':') + 1);
+    return SimProcess::start(args);
   }
 
   // The client in a 120x30 pane over QUIC to host, trusting the test CA.
@@ -62,7 +55,7 @@ class QuicE2E : public ::testing::Test {
                                                    const std::string& extra = "") {
     const std::string command = "env SSL_CERT_FILE=" + shell_quote(certs_->ca_file) + " " +
                                 TICKERLOOM_BIN + " --protocol quic --quic-url quic://" + host +
-                                ":" + quic_port(sim) + extra;
+                                ":" + std::to_string(sim.quic_port()) + extra;
     return std::make_unique<TmuxSession>(command, 120, 30);
   }
 

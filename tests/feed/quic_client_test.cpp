@@ -5,7 +5,6 @@
 
 #include "feed/quic_client.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -58,14 +57,11 @@ class QuicClient : public ::testing::Test {
                                   "--key", certs_->good.key, "--symbols", "20", "--rate", "0",
                                   "--ping-every", "0", "--afterhours-every", "0", "--seed", "3"};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto sim = SimProcess::start(args);
-    if (sim && !sim->wait_for_lines("quic listening on ", 1, kWait)) return nullptr;
-    return sim;
+    return SimProcess::start(args);
   }
 
   static std::string url(const SimProcess& sim, const std::string& host = "127.0.0.1") {
-    const std::string line = sim.lines_starting_with("quic listening on ").front().text;
-    return "quic://" + host + ":" + line.substr(line.rfind(':') + 1);
+    return "quic://" + host + ":" + std::to_string(sim.quic_port());
   }
 
   static FeedRunner::Task task(std::string url, std::string key = "",
@@ -199,7 +195,7 @@ TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
   }
   ASSERT_TRUE(sim->command("auth normal"));
 
-  EXPECT_EQ(one_attempt("quic://[::1]:" + url(*sim).substr(url(*sim).rfind(':') + 1)),
+  EXPECT_EQ(one_attempt("quic://[::1]:" + std::to_string(sim->quic_port())),
             "cannot reach the IPv6 address ::1 from the IPv4 endpoint 0.0.0.0:0");
   EXPECT_EQ(one_attempt("quic://127.0.0.1"), "QUIC URL must include port: 127.0.0.1");
 
@@ -227,7 +223,7 @@ TEST_F(QuicClient, OnlyTrustedCurrentCertificatesForTheNameConnect) {
     SCOPED_TRACE(c.name);
     auto sim = SimProcess::start({"--quic", "127.0.0.1:0", "--cert", c.files->cert, "--key",
                                   c.files->key, "--symbols", "5", "--rate", "0"});
-    ASSERT_TRUE(sim && sim->wait_for_lines("quic listening on ", 1, kWait));
+    ASSERT_TRUE(sim);
     if (c.connects) {
       FeedRunner feed(task(url(*sim, c.host)));
       EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
