@@ -171,6 +171,7 @@ asio::awaitable<void> connection_cycle(std::string url, std::shared_ptr<Shared> 
     }
     set_connected(*state, false);
     delay.expires_after(options.retry_delay);
+    note_retry_at(*state, delay.expiry());
     (void)co_await delay.async_wait(kNoThrow);
   }
 }

@@ -36,6 +36,12 @@ void apply_ws_message(Shared& shared, std::string_view text) {
   if (!parsed || std::holds_alternative<Ping>(*parsed)) return;
   std::lock_guard lock(shared.m);
   apply_message(shared.app, *parsed);
+  shared.app.last_message_at = std::chrono::steady_clock::now();
+}
+
+void note_retry_at(Shared& shared, SteadyTime at) {
+  std::lock_guard lock(shared.m);
+  shared.app.retry_at = at;
 }
 
 }  // namespace tickerloom

@@ -1,9 +1,11 @@
 #pragma once
 // The one scanner state, its shared holder, and how feed messages change it.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,9 @@
 #include "state/records.hpp"
 
 namespace tickerloom {
+
+// A moment on the monotonic clock; the feed's timestamps are of this kind.
+using SteadyTime = std::chrono::steady_clock::time_point;
 
 // Everything the program knows: feed rows, connection status and the user's view selection.
 struct App {
@@ -25,6 +30,9 @@ struct App {
   std::size_t scroll = 0;      // index of the first row shown
   std::string search;          // the search text as typed
   bool search_mode = false;    // true while the user types the search text
+  bool help_open = false;      // true while the help overlay covers the screen
+  std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
+  std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
 };
 
@@ -43,6 +51,10 @@ std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
 // Parses text and, under the lock, applies it; pings and texts that do not parse are dropped
 // without taking the lock.
 void apply_ws_message(Shared& shared, std::string_view text);
+
+// Records, under the lock, when the feed's next connection attempt is due; the transports
+// call it as they start waiting after a failed or lost connection.
+void note_retry_at(Shared& shared, SteadyTime at);
 
 // Applies an already parsed message to the state; the caller holds the lock. The rows are
 // moved out of the message; it is left holding the old after-hours list, if one was replaced.

@@ -10,6 +10,7 @@
 #include "common/version.hpp"
 #include "term/block.hpp"
 #include "term/paragraph.hpp"
+#include "ui/feed_status.hpp"
 #include "ui/number_format.hpp"
 #include "ui/styles.hpp"
 
@@ -144,10 +145,11 @@ std::vector<term::Line> summary_lines(const App& app, const Summary& summary) {
   return {status_line(app, summary), sectors_line(summary), leaders_line(summary), breaks_line(summary)};
 }
 
-void render_summary(const App& app, term::Rect area, term::Buffer& buf) {
+void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now) {
   area = area.intersection(buf.area());
   term::Block box;
   box.top_titles.push_back(term::Line::from(" marrowtip Scanner "));
+  for (term::Line& title : feed_status_titles(app, now)) box.top_titles.push_back(std::move(title));
   box.bottom_titles.push_back(
       term::Line({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right));
   term::render_block(box, area, buf);

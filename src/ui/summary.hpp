@@ -57,7 +57,8 @@ std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
 // The four summary lines: status and breadth, sectors, dollar-volume leaders, high-of-day breaks.
 std::vector<term::Line> summary_lines(const App& app, const Summary& summary);
 
-// Draws the summary panel into area: the titled box and the four lines inside it.
-void render_summary(const App& app, term::Rect area, term::Buffer& buf);
+// Draws the summary panel into area: the titled box and the four lines inside it, with the
+// feed's freshness as of now right-aligned on the top border.
+void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now);
 
 }  // namespace tickerloom::ui

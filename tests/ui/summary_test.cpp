@@ -47,7 +47,7 @@ Buffer summary_frame(std::size_t width, const std::vector<std::string>& lines) {
 
 Buffer draw(const App& app, std::uint16_t width) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, 6});
-  render_summary(app, buf.area(), buf);
+  render_summary(app, buf.area(), buf, SteadyTime{});
   return buf;
 }
 
