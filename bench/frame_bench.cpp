@@ -72,7 +72,7 @@ void BM_Frame(benchmark::State& state) {
   term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
   for (auto _ : state) {
     frame.reset();
-    tickerloom::ui::render_screen(*shared, frame);
+    tickerloom::ui::render_screen(*shared, frame, tickerloom::SteadyTime{});
     benchmark::DoNotOptimize(frame.cells().data());
   }
 }
@@ -103,7 +103,7 @@ BENCHMARK(BM_GetRows)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicrosec
 void BM_DiffOnePriceChange(benchmark::State& state) {
   auto shared = market(static_cast<int>(state.range(0)), 0);
   term::Buffer before = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
-  tickerloom::ui::render_screen(*shared, before);
+  tickerloom::ui::render_screen(*shared, before, tickerloom::SteadyTime{});
 
   // The largest volume leads the view; raise its price by a cent.
   tickerloom::SymbolRow* top = nullptr;
@@ -112,7 +112,7 @@ void BM_DiffOnePriceChange(benchmark::State& state) {
   }
   top->last += 0.01;
   term::Buffer after = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
-  tickerloom::ui::render_screen(*shared, after);
+  tickerloom::ui::render_screen(*shared, after, tickerloom::SteadyTime{});
 
   std::size_t changed = 0;
   for (std::size_t i = 0; i < before.cells().size(); ++i) changed += before.cells()[i] == after.cells()[i] ? 0 : 1;

@@ -72,13 +72,13 @@ void handle_search_key(const term::KeyEvent& key, App& app) {
 bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
   const bool is_char = key.code == KeyCode::Char;
   if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
-    app.scroll = app.scroll > 0 ? app.scroll - 1 : 0;
+    app.scroll = scroll_up(app, 1);
   } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
-    app.scroll = std::min(app.scroll + 1, row_limit(app, page_size));
+    app.scroll = scroll_down(app, 1, page_size);
   } else if (key.code == KeyCode::PageUp) {
-    app.scroll = app.scroll > page_size ? app.scroll - page_size : 0;
+    app.scroll = scroll_up(app, page_size);
   } else if (key.code == KeyCode::PageDown) {
-    app.scroll = std::min(app.scroll + page_size, row_limit(app, page_size));
+    app.scroll = scroll_down(app, page_size, page_size);
   } else if (key.code == KeyCode::Esc) {
     app.search.clear();
     app.scroll = 0;
@@ -90,6 +90,8 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       app.search_mode = true;
       app.search.clear();
       app.scroll = 0;
+    } else if (key.ch == U'?') {
+      app.help_open = true;
     } else if (key.ch == U'q') {
       return true;
     } else if (key.ch == U'c' && (key.mods & term::kControl) != 0) {
@@ -99,9 +101,23 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
   return false;
 }
 
+bool handle_help_key(const term::KeyEvent& key, App& app) {
+  const bool closes = key.code == KeyCode::Esc ||
+                      (key.code == KeyCode::Char && (key.ch == U'?' || key.ch == U'q'));
+  if (closes) app.help_open = false;
+  return false;
+}
+
 }  // namespace
 
+std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size) {
+  return std::min(app.scroll + lines, row_limit(app, page_size));
+}
+
+std::size_t scroll_up(const App& app, std::size_t lines) { return app.scroll > lines ? app.scroll - lines : 0; }
+
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+  if (app.help_open) return handle_help_key(key, app);
   if (app.search_mode) {
     handle_search_key(key, app);
     return false;

@@ -9,6 +9,7 @@
 
 #include "shell/feed_task.hpp"
 #include "shell/keys.hpp"
+#include "shell/mouse.hpp"
 #include "state/app.hpp"
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
@@ -47,14 +48,22 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   for (;;) {
     const auto size = term::terminal_size(STDOUT_FILENO);
     const std::uint16_t page = page_size(size.map([](const term::Size& s) { return s.rows; }));
+    // Clicks are placed on the screen of this size; without one no tab is hit.
+    const term::Rect screen = size ? term::Rect{0, 0, size->columns, size->rows} : term::Rect{};
 
-    if (auto r = terminal->draw([&](term::Buffer& frame) { ui::render_screen(*shared, frame); }); !r) return r;
+    const auto now = std::chrono::steady_clock::now();
+    if (auto r = terminal->draw([&](term::Buffer& frame) { ui::render_screen(*shared, frame, now); }); !r) return r;
 
     auto event = input.poll_event(kIdleRedraw);
     if (!event) return tl::unexpected(event.error());
     if (!*event) continue;
+    if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {
+      std::lock_guard lock(shared->m);
+      handle_mouse(*mouse, shared->app, page, screen);
+      continue;
+    }
     const auto* key = std::get_if<term::KeyEvent>(&**event);
-    if (key == nullptr) continue;  // mouse, focus, paste, resize: only the redraw
+    if (key == nullptr) continue;  // focus, paste, resize: only the redraw
 
     bool quit = false;
     {

@@ -130,16 +130,21 @@ const term::Style& stripe_style(std::size_t index) { return index % 2 == 0 ? sty
 
 std::size_t window_start(std::size_t scroll, std::size_t count) { return count == 0 ? 0 : std::min(scroll, count - 1); }
 
-void render_table(const App& app, term::Rect area, term::Buffer& buf) {
-  area = area.intersection(buf.area());
-  const term::Block box;
-  term::render_block(box, area, buf);
-  const term::Rect inner = box.inner(area);
-  if (inner.height < 4) return;
-
+std::optional<TablePanelLayout> table_panel_layout(term::Rect area) {
+  const term::Rect inner = term::Block().inner(area);
+  if (inner.height < 4) return std::nullopt;
   const auto [bar, spacer, table_area, legend] =
       term::split_vertical(inner, {term::Constraint::length(1), term::Constraint::length(1), term::Constraint::fill(),
                                    term::Constraint::length(1)});
+  return TablePanelLayout{bar, table_area, legend};
+}
+
+void render_table(const App& app, term::Rect area, term::Buffer& buf) {
+  area = area.intersection(buf.area());
+  term::render_block(term::Block(), area, buf);
+  const auto layout = table_panel_layout(area);
+  if (!layout) return;
+  const auto& [bar, table_area, legend] = *layout;
   render_tab_bar(app, bar, buf);
 
   std::size_t count = 0;

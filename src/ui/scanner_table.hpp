@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "state/app.hpp"
@@ -57,6 +58,17 @@ const term::Style& stripe_style(std::size_t index);
 
 // Index of the first row shown: scroll clamped to the last row, 0 for no rows.
 std::size_t window_start(std::size_t scroll, std::size_t count);
+
+// The lines inside the scanner panel's box, top to bottom (a blank spacer sits below the bar).
+struct TablePanelLayout {
+  term::Rect bar;     // the tab bar, one line
+  term::Rect table;   // header and rows, at least one line
+  term::Rect legend;  // the key legend, one line
+};
+
+// Where the parts of a scanner panel drawn over area go; none when the box's inside is
+// under 4 lines high and the panel is an empty box.
+std::optional<TablePanelLayout> table_panel_layout(term::Rect area);
 
 // Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
 // bar, a blank line, the table of the selected view and the key legend. Only the rows of the

@@ -3,17 +3,35 @@
 #include <mutex>
 
 #include "term/layout.hpp"
+#include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/summary.hpp"
+#include "ui/tab_bar.hpp"
 
 namespace tickerloom::ui {
 
-void render_screen(Shared& shared, term::Buffer& frame) {
+ScreenLayout screen_layout(term::Rect area) {
   const auto [summary, lower] =
-      term::split_vertical(frame.area(), {term::Constraint::length(kSummaryHeight), term::Constraint::fill()});
+      term::split_vertical(area, {term::Constraint::length(kSummaryHeight), term::Constraint::fill()});
+  return ScreenLayout{summary, lower};
+}
+
+void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now) {
+  const ScreenLayout layout = screen_layout(frame.area());
   std::lock_guard lock(shared.m);
-  render_summary(shared.app, summary, frame);
-  render_table(shared.app, lower, frame);
+  render_summary(shared.app, layout.summary, frame, now);
+  render_table(shared.app, layout.lower, frame);
+  if (shared.app.help_open) render_help(frame.area(), frame);
+}
+
+std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row) {
+  const auto panel = table_panel_layout(screen_layout(screen).lower);
+  if (!panel || !panel->bar.contains(column, row)) return std::nullopt;
+  const std::size_t x = column - panel->bar.x;
+  for (const TabLabel& label : tab_labels(app)) {
+    if (x >= label.begin && x < label.end) return label.tab;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tickerloom::ui

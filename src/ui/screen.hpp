@@ -1,16 +1,35 @@
 #pragma once
 // The whole screen: the summary panel on top, the scanner panel below.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 #include "state/app.hpp"
 #include "term/buffer.hpp"
+#include "term/rect.hpp"
 
 namespace tickerloom::ui {
 
 // Lines of the summary panel at the top of the screen.
 inline constexpr std::uint16_t kSummaryHeight = 6;
 
+// The two panels of a screen: the summary on top, the scanner panel below it.
+struct ScreenLayout {
+  term::Rect summary;  // the first kSummaryHeight lines (fewer on a tiny screen)
+  term::Rect lower;    // the rest, possibly empty
+};
+
+// How a screen of the given area is divided.
+ScreenLayout screen_layout(term::Rect area);
+
 // Builds one frame from the shared state: takes the lock once for both panels and
-// releases it before returning, so the terminal is written without it.
-void render_screen(Shared& shared, term::Buffer& frame);
+// releases it before returning, so the terminal is written without it. now dates the
+// feed's freshness texts. The help overlay, while open, is drawn over both panels.
+void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now);
+
+// The view whose tab label is drawn on cell (column, row) of a screen of the given area,
+// laid out exactly as render_screen draws app; none for any other cell.
+std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row);
 
 }  // namespace tickerloom::ui

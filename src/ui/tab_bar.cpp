@@ -1,30 +1,61 @@
 #include "ui/tab_bar.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "state/views.hpp"
+#include "term/text.hpp"
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
+namespace {
+
+// One piece of the bar and, for a tab label, the view it stands for.
+struct Segment {
+  term::Span span;
+  std::optional<std::size_t> tab;
+};
+
+// The bar's pieces in order; both the drawing and the click positions come from here.
+std::vector<Segment> tab_bar_segments(const App& app) {
+  std::vector<Segment> segments;
+  segments.reserve(2 * VIEWS.size() + 4);
+  for (std::size_t i = 0; i < VIEWS.size(); ++i) {
+    if (i > 0) segments.push_back({" ", std::nullopt});
+    segments.push_back(
+        {{"[" + std::string(VIEWS[i].label) + "]", app.tab == i ? styles::kSelectedTab : styles::kMuted}, i});
+  }
+  segments.push_back({" ", std::nullopt});
+  segments.push_back(
+      {{"[9:AH]", app.tab == kAfterHoursTab ? styles::kSelectedAhTab : styles::kMuted}, kAfterHoursTab});
+  if (app.search_mode) {
+    segments.push_back({"  ", std::nullopt});
+    segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});
+  } else if (!app.search.empty()) {
+    segments.push_back({"  ", std::nullopt});
+    segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+  }
+  return segments;
+}
+
+}  // namespace
 
 term::Line tab_bar_line(const App& app) {
   std::vector<term::Span> spans;
-  spans.reserve(2 * VIEWS.size() + 4);
-  for (std::size_t i = 0; i < VIEWS.size(); ++i) {
-    if (i > 0) spans.emplace_back(" ");
-    spans.emplace_back("[" + std::string(VIEWS[i].label) + "]", app.tab == i ? styles::kSelectedTab : styles::kMuted);
-  }
-  spans.emplace_back(" ");
-  spans.emplace_back("[9:AH]", app.tab == kAfterHoursTab ? styles::kSelectedAhTab : styles::kMuted);
-  if (app.search_mode) {
-    spans.emplace_back("  ");
-    spans.emplace_back("Search: " + app.search + "_", styles::kYellow);
-  } else if (!app.search.empty()) {
-    spans.emplace_back("  ");
-    spans.emplace_back("Filter: " + app.search, styles::kCyan);
-  }
+  for (Segment& segment : tab_bar_segments(app)) spans.push_back(std::move(segment.span));
   return term::Line(std::move(spans));
+}
+
+std::vector<TabLabel> tab_labels(const App& app) {
+  std::vector<TabLabel> labels;
+  std::size_t x = 0;
+  for (const Segment& segment : tab_bar_segments(app)) {
+    const std::size_t width = term::display_width(segment.span.content);
+    if (segment.tab) labels.push_back(TabLabel{*segment.tab, x, x + width});
+    x += width;
+  }
+  return labels;
 }
 
 void render_tab_bar(const App& app, term::Rect area, term::Buffer& buf) {

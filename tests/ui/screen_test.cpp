@@ -24,7 +24,7 @@ TEST(Screen, SummaryOnTopAndTheScannerPanelBelow) {
   shared->app.connected = true;
   add(shared->app, RowFields{.sym = "AAPL", .last = 189.5, .chg = 3.46, .vol = 1000, .hodc = 2, .dvol = 2.5e6});
   Buffer frame = Buffer::empty(Rect{0, 0, 92, 14});
-  render_screen(*shared, frame);
+  render_screen(*shared, frame, SteadyTime{});
 
   EXPECT_EQ(row_text(frame, 0).rfind("┌ marrowtip Scanner ─", 0), 0u) << row_text(frame, 0);
   EXPECT_EQ(row_text(frame, 1), boxed("● Connected  │  1 symbols  │  ▲ 1  ▼ 0  ─ 0", 90));
@@ -50,12 +50,12 @@ TEST(Screen, TinyTerminalsDrawInsideTheFrame) {
     for (std::uint16_t width : {0, 1, 2, 5}) {
       SCOPED_TRACE(testing::Message() << width << "x" << height);
       Buffer frame = Buffer::empty(Rect{0, 0, width, height});
-      render_screen(*shared, frame);
+      render_screen(*shared, frame, SteadyTime{});
       EXPECT_EQ(frame.area(), (Rect{0, 0, width, height}));
     }
   }
   Buffer three = Buffer::empty(Rect{0, 0, 4, 3});
-  render_screen(*shared, three);
+  render_screen(*shared, three, SteadyTime{});
   EXPECT_EQ(row_text(three, 0), "┌ m┐");
   EXPECT_EQ(row_text(three, 2), "└ v┘");
 }

@@ -1,0 +1,29 @@
+#include "shell/mouse.hpp"
+
+#include "shell/keys.hpp"
+#include "ui/screen.hpp"
+
+namespace tickerloom {
+
+void handle_mouse(const term::MouseEvent& mouse, App& app, std::size_t page_size, term::Rect screen) {
+  if (app.help_open) return;
+  switch (mouse.kind) {
+    case term::MouseKind::ScrollUp:
+      app.scroll = scroll_up(app, kWheelLines);
+      break;
+    case term::MouseKind::ScrollDown:
+      app.scroll = scroll_down(app, kWheelLines, page_size);
+      break;
+    case term::MouseKind::Down:
+      if (mouse.button != term::MouseButton::Left) break;
+      if (const auto tab = ui::tab_at(app, screen, mouse.column, mouse.row)) {
+        app.tab = *tab;
+        app.scroll = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace tickerloom

@@ -1,0 +1,121 @@
+// The mouse: wheel steps scroll three lines within the Up/Down limits, a left press on a
+// tab label selects its view, and nothing else (nor anything while the help is open) acts.
+
+#include "shell/mouse.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/tab_bar.hpp"
+
+namespace tickerloom {
+namespace {
+
+using term::MouseButton;
+using term::MouseEvent;
+using term::MouseKind;
+
+// A screen as tall as the tests need: the tab bar sits on line 7 (summary 6, box border 1).
+constexpr term::Rect kScreen{0, 0, 120, 35};
+constexpr std::uint16_t kBarRow = 7;
+
+App app_with_rows(std::size_t rows) {
+  App app(1000);
+  for (std::size_t i = 0; i < rows; ++i) {
+    SymbolRow r;
+    r.sym = "S" + std::to_string(i);
+    r.last = 1.0;
+    app.symbols.emplace(r.sym, r);
+  }
+  return app;
+}
+
+MouseEvent wheel(MouseKind kind) { return MouseEvent{kind, MouseButton::None, 10, 20, term::kNoModifier}; }
+
+MouseEvent press(MouseButton button, std::uint16_t column, std::uint16_t row, MouseKind kind = MouseKind::Down) {
+  return MouseEvent{kind, button, column, row, term::kNoModifier};
+}
+
+TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
+  App app = app_with_rows(100);
+  const std::size_t page = 24;  // limit 76
+  struct Step {
+    MouseKind kind;
+    std::size_t from;
+    std::size_t to;
+  };
+  const Step steps[] = {
+      {MouseKind::ScrollDown, 0, 3},  {MouseKind::ScrollDown, 74, 76}, {MouseKind::ScrollDown, 76, 76},
+      {MouseKind::ScrollDown, 90, 76},  // beyond the limit (the view shrank): back to it, as Down does
+      {MouseKind::ScrollUp, 10, 7},   {MouseKind::ScrollUp, 2, 0},     {MouseKind::ScrollUp, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.from) + (s.kind == MouseKind::ScrollUp ? " up" : " down"));
+    app.scroll = s.from;
+    handle_mouse(wheel(s.kind), app, page, kScreen);
+    EXPECT_EQ(app.scroll, s.to);
+  }
+
+  App few = app_with_rows(10);  // fits one page: down goes to 0
+  few.scroll = 5;
+  handle_mouse(wheel(MouseKind::ScrollDown), few, page, kScreen);
+  EXPECT_EQ(few.scroll, 0u);
+}
+
+TEST(Mouse, LeftPressOnATabLabelSelectsItsViewAndKeepsTheSearch) {
+  App app = app_with_rows(10);
+  app.search = "S";
+  app.search_mode = true;
+  for (const ui::TabLabel& label : ui::tab_labels(app)) {
+    SCOPED_TRACE(label.tab);
+    for (std::size_t x : {label.begin, label.end - 1}) {
+      app.tab = label.tab == 0 ? 1 : 0;
+      app.scroll = 5;
+      // The bar starts one cell in, after the box's left border.
+      handle_mouse(press(MouseButton::Left, static_cast<std::uint16_t>(x + 1), kBarRow), app, 20, kScreen);
+      EXPECT_EQ(app.tab, label.tab);
+      EXPECT_EQ(app.scroll, 0u);
+    }
+  }
+  EXPECT_EQ(app.search, "S");
+  EXPECT_TRUE(app.search_mode);
+}
+
+TEST(Mouse, OtherEventsAndEventsUnderTheHelpChangeNothing) {
+  const ui::TabLabel third = ui::tab_labels(App(50))[2];
+  const auto on_third = static_cast<std::uint16_t>(third.begin + 1);
+  struct Case {
+    const char* name;
+    MouseEvent event;
+    bool help_open;
+  };
+  const Case cases[] = {
+      {"right press on a tab", press(MouseButton::Right, on_third, kBarRow), false},
+      {"middle press on a tab", press(MouseButton::Middle, on_third, kBarRow), false},
+      {"left release on a tab", press(MouseButton::Left, on_third, kBarRow, MouseKind::Up), false},
+      {"left drag over a tab", press(MouseButton::Left, on_third, kBarRow, MouseKind::Drag), false},
+      {"move over a tab", press(MouseButton::None, on_third, kBarRow, MouseKind::Moved), false},
+      {"left press on the blank between tabs", press(MouseButton::Left, static_cast<std::uint16_t>(third.end + 1),
+                                                      kBarRow), false},
+      {"left press a line below the bar", press(MouseButton::Left, on_third, kBarRow + 1), false},
+      {"left press on a summary line", press(MouseButton::Left, on_third, 1), false},
+      {"wheel left", wheel(MouseKind::ScrollLeft), false},
+      {"left press on a tab under the help", press(MouseButton::Left, on_third, kBarRow), true},
+      {"wheel down under the help", wheel(MouseKind::ScrollDown), true},
+      {"wheel up under the help", wheel(MouseKind::ScrollUp), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app = app_with_rows(100);
+    app.help_open = c.help_open;
+    app.scroll = 10;
+    handle_mouse(c.event, app, 24, kScreen);
+    EXPECT_EQ(app.tab, 0u);
+    EXPECT_EQ(app.scroll, 10u);
+    EXPECT_EQ(app.help_open, c.help_open);
+  }
+}
+
+}  // namespace
+}  // namespace tickerloom
