@@ -5,8 +5,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # make demo PROTOCOL=quic runs the demo over QUIC.
 PROTOCOL ?= ws
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Where `make install` puts the client and its manual page; DESTDIR stages the whole tree.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build client test demo bench install deb clean
 
 all: build
 
@@ -17,6 +20,11 @@ build:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
+# The client and its manual page only, for installing and packaging.
+client:
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target tickerloom tickerloom_man
+
 test: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
@@ -25,6 +33,13 @@ demo: deps build
 
 bench: build
 	scripts/bench $(BUILD_DIR)
+
+install: client
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package (tickerloom_<version>_<arch>.deb) in $(BUILD_DIR).
+deb: client
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)
