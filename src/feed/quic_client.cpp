@@ -40,6 +40,7 @@ asio::awaitable<void> connection_cycle(std::string url, std::string api_key,
     }
     set_connected(*state, false);
     delay.expires_after(options.retry_delay);
+    note_retry_at(*state, delay.expiry());
     (void)co_await delay.async_wait(asio::as_tuple(asio::use_awaitable));
   }
 }

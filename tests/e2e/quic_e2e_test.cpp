@@ -99,6 +99,11 @@ TEST_F(QuicE2E, ConnectedOnlyAfterTheKeyIsAcceptedAndRejectedKeysRetryEveryFiveS
   const std::string screen = wrong->capture();
   EXPECT_NE(screen.find(kDisconnected), std::string::npos) << screen;
   EXPECT_NE(screen.find("0 symbols"), std::string::npos) << screen;
+  // The freshness texts follow the QUIC cycle too: a countdown while waiting, never an age
+  // without a message; an age on the connected client.
+  EXPECT_TRUE(wrong->wait_for_text(" retry in ", 2s)) << wrong->capture();
+  EXPECT_EQ(wrong->capture().find("last msg"), std::string::npos) << wrong->capture();
+  EXPECT_TRUE(right->wait_for_text(" last msg ", 1s)) << right->capture();
   quit(*wrong);
   quit(*right);
 }
