@@ -42,7 +42,17 @@ term::Line columns(std::string_view name1, std::string_view text1, std::string_v
                      std::string(text2)});
 }
 
-std::vector<term::Line> build_lines() {
+term::Block help_box() {
+  term::Block box;
+  box.top_titles.push_back(term::Line::from(" Help "));
+  box.bottom_titles.push_back(
+      term::Line({{" ?, Esc or q: close ", styles::kMuted}}, term::Style(), term::Alignment::Right));
+  return box;
+}
+
+}  // namespace
+
+std::vector<term::Line> help_lines() {
   return {
       heading("Keys"),
       entry("1-9", "select a view, as numbered on the tab bar"),
@@ -69,27 +79,13 @@ std::vector<term::Line> build_lines() {
   };
 }
 
-term::Block help_box() {
-  term::Block box;
-  box.top_titles.push_back(term::Line::from(" Help "));
-  box.bottom_titles.push_back(
-      term::Line({{" ?, Esc or q: close ", styles::kMuted}}, term::Style(), term::Alignment::Right));
-  return box;
-}
-
-}  // namespace
-
-const std::vector<term::Line>& help_lines() {
-  static const std::vector<term::Line> lines = build_lines();
-  return lines;
-}
-
 term::Rect help_area(term::Rect screen) {
+  const std::vector<term::Line> lines = help_lines();
   std::size_t text_width = 0;
-  for (const term::Line& line : help_lines()) text_width = std::max(text_width, line.width());
+  for (const term::Line& line : lines) text_width = std::max(text_width, line.width());
   // One blank column on each side of the text, inside the border.
   const auto width = static_cast<std::uint16_t>(std::min<std::size_t>(text_width + 4, screen.width));
-  const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(help_lines().size() + 2, screen.height));
+  const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(lines.size() + 2, screen.height));
   return term::Rect{static_cast<std::uint16_t>(screen.x + (screen.width - width) / 2),
                     static_cast<std::uint16_t>(screen.y + (screen.height - height) / 2), width, height};
 }

@@ -12,7 +12,7 @@
 namespace tickerloom::ui {
 
 // The lines inside the help box, top to bottom.
-const std::vector<term::Line>& help_lines();
+std::vector<term::Line> help_lines();
 
 // The help box's place on a screen of the given area: its full size, centred, cut to the
 // screen when the screen is smaller.
