@@ -56,6 +56,7 @@ TEST(SimQuicWire, AuthLineIsCheckedByteForByte) {
     AuthVerdict expected;
   } cases[] = {
       {"right key, unescaped", R"({"action":"auth","api_key":"k"e y+%"})", key, AuthVerdict::accepted},
+      {"right key, JSON-escaped", R"({"action":"auth","api_key":"k\"e y+%"})", key, AuthVerdict::accepted},
       {"wrong key", R"({"action":"auth","api_key":"other"})", key, AuthVerdict::rejected},
       {"empty key when one is required", R"({"action":"auth","api_key":""})", key, AuthVerdict::rejected},
       {"key with a trailing CR", "{\"action\":\"auth\",\"api_key\":\"k\\\"e y+%\"}\r", key, AuthVerdict::malformed},
@@ -70,6 +71,31 @@ TEST(SimQuicWire, AuthLineIsCheckedByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(check_auth_line(c.line, c.key), c.expected);
+  }
+}
+
+TEST(SimQuicWire, JsonStringBodiesDecodeOrAreRefused) {
+  const struct {
+    const char* name;
+    std::string body;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"plain", "abc", "abc"},
+      {"short escapes", R"(\"\\\/\b\f\n\r\t)", std::string("\"\\/\b\f\n\r\t")},
+      {"control character as \\u", R"(a\u0000b\u001f)", std::string("a\0b\x1f", 4)},
+      {"two- and three-byte characters", R"(\u00e9\u20AC)", "\xC3\xA9\xE2\x82\xAC"},
+      {"surrogate pair", R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+      {"lone high surrogate", R"(\ud83dx)", std::nullopt},
+      {"lone low surrogate", R"(\ude00)", std::nullopt},
+      {"short \\u", R"(\u12)", std::nullopt},
+      {"unknown escape", R"(\x41)", std::nullopt},
+      {"trailing backslash", "a\\", std::nullopt},
+      {"bare quote", "a\"b", std::nullopt},
+      {"raw line feed", "a\nb", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(unescape_json_string(c.body), c.expected);
   }
 }
 

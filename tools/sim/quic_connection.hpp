@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct QuicServer {
   OutboxRules rules;                        // fault modes for every connection
   QuicCredentials credentials;              // certificate and key
   std::map<std::string, std::shared_ptr<QuicConnection>> by_cid;  // routes datagrams
+  std::set<std::string> stalled;            // first IDs of attempts seen while stalling
   std::uint64_t next_id = 1;                // number of the next connection, for event lines
 };
 

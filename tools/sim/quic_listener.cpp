@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <ngtcp2/ngtcp2.h>
 
+#include "events.hpp"
 #include "quic_connection.hpp"
 
 namespace tickerloom::sim {
@@ -36,9 +37,16 @@ void dispatch(QuicServer& server, const std::uint8_t* data, std::size_t size,
     conn->on_datagram(data, size, from);
     return;
   }
-  if (server.policy.stall) return;  // take the datagram, never answer
   ngtcp2_pkt_hd hd;
   if (ngtcp2_accept(&hd, data, size) != 0) return;
+  if (server.policy.stall) {
+    // Take the datagrams, never answer; one line per connection attempt, not per resend.
+    if (server.stalled.size() > 4096) server.stalled.clear();
+    if (server.stalled.insert(key).second) {
+      emit("quic-stalled from " + from.address().to_string());
+    }
+    return;
+  }
   auto conn = QuicConnection::accept(server, hd, from);
   if (!conn) return;
   (*conn)->on_datagram(data, size, from);
@@ -77,7 +85,7 @@ Result<std::uint16_t> start_quic_listener(asio::io_context& io, Hub& hub,
 
   auto server = std::make_shared<QuicServer>(QuicServer{std::move(socket), local, hub, policy,
                                                         config.rules, std::move(*credentials),
-                                                        {}, 1});
+                                                        {}, {}, 1});
   asio::co_spawn(io, receive_loop(std::move(server)), asio::detached);
   return local.port();
 }

@@ -19,7 +19,79 @@ std::string padded_ok_line(std::size_t size) {
   return line;
 }
 
+// Four hex digits, or nothing.
+std::optional<std::uint32_t> hex4(std::string_view text) {
+  if (text.size() < 4) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text.substr(0, 4)) {
+    value <<= 4;
+    if (c >= '0' && c <= '9') value |= static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') value |= static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') value |= static_cast<std::uint32_t>(c - 'A' + 10);
+    else return std::nullopt;
+  }
+  return value;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> unescape_json_string(std::string_view body) {
+  std::string out;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == body.size()) return std::nullopt;
+    switch (body[i]) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        auto cp = hex4(body.substr(i + 1));
+        if (!cp || (*cp >= 0xDC00 && *cp < 0xE000)) return std::nullopt;
+        i += 4;
+        if (*cp >= 0xD800 && *cp < 0xDC00) {  // a high surrogate needs its low half
+          if (body.substr(i + 1, 2) != "\\u") return std::nullopt;
+          const auto low = hex4(body.substr(i + 3));
+          if (!low || *low < 0xDC00 || *low >= 0xE000) return std::nullopt;
+          cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, *cp);
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
 
 std::string frame_header(std::uint32_t length) {
   return std::string{static_cast<char>(length >> 24), static_cast<char>(length >> 16),
@@ -39,8 +111,11 @@ AuthVerdict check_auth_line(std::string_view line, const std::optional<std::stri
   }
   const std::string_view key =
       line.substr(kAuthPrefix.size(), line.size() - kAuthPrefix.size() - kAuthSuffix.size());
-  if (!api_key || key == *api_key) return AuthVerdict::accepted;
-  return AuthVerdict::rejected;
+  if (!api_key) return AuthVerdict::accepted;
+  // The key may come as written or as a JSON string body with escapes; either form matches.
+  if (key == *api_key) return AuthVerdict::accepted;
+  const auto decoded = unescape_json_string(key);
+  return decoded && *decoded == *api_key ? AuthVerdict::accepted : AuthVerdict::rejected;
 }
 
 std::optional<AuthReply> parse_auth_reply(std::string_view name) {

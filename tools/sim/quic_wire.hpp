@@ -30,8 +30,13 @@ enum class AuthVerdict {
 };
 
 // Judges one auth line (without its line feed). Its exact form is
-// {"action":"auth","api_key":"KEY"} with KEY unescaped; with no required key any KEY passes.
+// {"action":"auth","api_key":"KEY"}, KEY either as written or JSON-escaped; with no required
+// key any KEY passes.
 AuthVerdict check_auth_line(std::string_view line, const std::optional<std::string>& api_key);
+
+// The text a JSON string body (the part between the quotes) stands for; nothing when it holds
+// a bare quote or control character, a bad escape or a lone surrogate.
+std::optional<std::string> unescape_json_string(std::string_view body);
 
 // How the simulator answers auth lines; set by the control channel.
 enum class AuthReply {

@@ -134,6 +134,7 @@ Output (standard output, one line per event, flushed):
   quic-tls <ID> sni=<NAME>|-           QUIC handshake done
   quic-tls-failed <ID> <REASON>        QUIC handshake failed
   quic-auth <ID> accepted|rejected|malformed   auth line answered
+  quic-stalled from <ADDR>             a QUIC connection attempt left unanswered (stall)
   quic-closed <ID> <WHY>               QUIC connection gone
 
 Other:

@@ -1,0 +1,199 @@
+// The real QUIC feed task against tickerloom-sim's QUIC listener on loopback: what the
+// simulator's auth answers and malformed streams do to a live client.
+
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include "feed/quic_client.hpp"
+#include "support/sim_process.hpp"
+#include "support/test_certs.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SimProcess;
+using test::TestCertificates;
+
+constexpr QuicClientOptions kFast{std::chrono::milliseconds(300), std::chrono::milliseconds(2000),
+                                  std::chrono::milliseconds(5000)};
+constexpr auto kWait = 10s;
+
+// quic_consumer_loop on its own two-thread io_context, with a state to inspect.
+class QuicFeed {
+ public:
+  QuicFeed(std::string url, std::string api_key) : shared_(make_shared_state(50)), io_(2) {
+    boost::asio::co_spawn(io_, quic_consumer_loop(std::move(url), std::move(api_key), shared_, kFast),
+                          boost::asio::detached);
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+  ~QuicFeed() {
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+  QuicFeed(const QuicFeed&) = delete;
+  QuicFeed& operator=(const QuicFeed&) = delete;
+
+  bool wait_until(const std::function<bool(const App&)>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      {
+        std::lock_guard lock(shared_->m);
+        if (done(shared_->app)) return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  App snapshot() {
+    std::lock_guard lock(shared_->m);
+    return shared_->app;
+  }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  boost::asio::io_context io_;
+  std::vector<std::thread> threads_;
+};
+
+class QuicSimFaults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    certs_ = new TestCertificates();
+    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
+    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    if (saved_) {
+      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    } else {
+      unsetenv("SSL_CERT_FILE");
+    }
+    delete certs_;
+    certs_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
+
+  static std::unique_ptr<SimProcess> serve(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--quic", "127.0.0.1:0", "--cert", certs_->good.cert,
+                                  "--key", certs_->good.key, "--symbols", "8", "--rate", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return SimProcess::start(args);
+  }
+  static std::string url(const SimProcess& sim) {
+    return "quic://127.0.0.1:" + std::to_string(sim.quic_port());
+  }
+
+  static inline TestCertificates* certs_ = nullptr;
+  static inline std::optional<std::string> saved_;
+};
+
+TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {
+  auto sim = serve({"--api-key", R"(k"y +%)"});
+  ASSERT_TRUE(sim);
+  {
+    QuicFeed wrong(url(*sim), "other");
+    EXPECT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait)) << "no retry after the rejection";
+    EXPECT_TRUE(wrong.snapshot().symbols.empty());
+    EXPECT_FALSE(wrong.snapshot().connected);
+  }
+  for (const auto& line : sim->lines_starting_with("quic-auth ")) {
+    EXPECT_TRUE(line.text.ends_with(" rejected")) << line.text;
+  }
+  QuicFeed right(url(*sim), R"(k"y +%)");
+  EXPECT_TRUE(right.wait_until(
+      [](const App& a) { return a.connected && a.symbols.size() == 8 && !a.ah_rows.empty(); },
+      kWait));
+  EXPECT_TRUE(sim->lines_starting_with("quic-auth ").back().text.ends_with(" accepted"));
+}
+
+TEST_F(QuicSimFaults, AuthAnswersTheClientMustRefuseNeverFeedIt) {
+  const struct {
+    const char* mode;
+    bool fed;
+  } cases[] = {
+      {"reject", false},   {"no-newline", false}, {"too-long", false},
+      {"max-line", true},  {"crlf", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto sim = serve();
+    ASSERT_TRUE(sim);
+    ASSERT_TRUE(sim->command(std::string("auth ") + c.mode));
+    QuicFeed feed(url(*sim), "");
+    if (c.fed) {
+      EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                                  kWait));
+    } else {
+      // The client ends its attempt and comes back after the retry delay.
+      EXPECT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait));
+      EXPECT_FALSE(feed.snapshot().connected);
+      EXPECT_TRUE(feed.snapshot().symbols.empty());
+    }
+  }
+}
+
+TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  QuicFeed feed(url(*sim), "");
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+
+  for (const char* command : {"frame max MAXED", "frame oversize BIG", "frame short CUT",
+                              "frame two ONE TWO", "bad-utf8 text", "text", "set LAST 5"}) {
+    ASSERT_TRUE(sim->command(command)) << command;
+  }
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.symbols.contains("LAST"); }, kWait));
+  const App app = feed.snapshot();
+  EXPECT_TRUE(app.connected);
+  EXPECT_TRUE(app.symbols.contains("MAXED")) << "a 2,000,000-byte message is read";
+  EXPECT_FALSE(app.symbols.contains("BIG")) << "2,000,001 bytes are skipped";
+  EXPECT_FALSE(app.symbols.contains("CUT"));
+  EXPECT_TRUE(app.symbols.contains("ONE"));
+  EXPECT_FALSE(app.symbols.contains("TWO")) << "one message per stream";
+  EXPECT_FALSE(app.symbols.contains("UTF8X"));
+  EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u);
+}
+
+TEST_F(QuicSimFaults, ServerCloseDisconnectsAndTheClientComesBack) {
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  QuicFeed feed(url(*sim), "");
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  ASSERT_TRUE(sim->command("close bye"));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return !a.connected; }, kWait));
+  EXPECT_TRUE(feed.snapshot().symbols.size() == 8) << "rows stay";
+  EXPECT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+}
+
+TEST_F(QuicSimFaults, StalledServerNeverConnectsUntilItAnswersAgain) {
+  auto sim = serve({"--stall"});
+  ASSERT_TRUE(sim);
+  QuicFeed feed(url(*sim), "");
+  // Each attempt ends by the handshake time-out and the next one is seen again.
+  EXPECT_TRUE(sim->wait_for_lines("quic-stalled from ", 2, kWait));
+  EXPECT_FALSE(feed.snapshot().connected);
+  EXPECT_TRUE(sim->lines_starting_with("quic-connection ").empty());
+  ASSERT_TRUE(sim->command("stall off"));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+}
+
+}  // namespace
+}  // namespace tickerloom::feed
