@@ -106,11 +106,13 @@ void BM_DiffOnePriceChange(benchmark::State& state) {
   tickerloom::ui::render_screen(*shared, before, tickerloom::SteadyTime{});
 
   // The largest volume leads the view; raise its price by a cent.
-  tickerloom::SymbolRow* top = nullptr;
-  for (auto& [sym, row] : shared->app.symbols) {
+  const tickerloom::SymbolRow* top = nullptr;
+  for (const auto& [sym, row] : shared->app.symbols) {
     if (top == nullptr || row.vol > top->vol || (row.vol == top->vol && row.sym < top->sym)) top = &row;
   }
-  top->last += 0.01;
+  tickerloom::SymbolRow raised = *top;
+  raised.last += 0.01;
+  shared->app.symbols.insert_or_assign(raised.sym, raised);
   term::Buffer after = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
   tickerloom::ui::render_screen(*shared, after, tickerloom::SteadyTime{});
 

@@ -1,5 +1,6 @@
 #include "state/app.hpp"
 
+#include <span>
 #include <utility>
 
 #include "state/parse.hpp"
@@ -7,11 +8,10 @@
 namespace tickerloom {
 namespace {
 
-void insert_rows(App& app, std::vector<SymbolRow>& rows) {
-  for (SymbolRow& row : rows) {
-    std::string key = row.sym;
-    app.symbols.insert_or_assign(std::move(key), std::move(row));
-  }
+// The rows of the last message parsed on this thread, kept for their strings' storage.
+MessageBuffer& thread_buffer() {
+  thread_local MessageBuffer buffer;
+  return buffer;
 }
 
 }  // namespace
@@ -22,20 +22,37 @@ std::shared_ptr<Shared> make_shared_state(std::size_t row_cap) {
 
 void apply_message(App& app, WsMessage& message) {
   if (auto* snapshot = std::get_if<Snapshot>(&message)) {
-    app.symbols.clear();  // keeps the bucket array for the next snapshot of similar size
-    insert_rows(app, snapshot->symbols);
+    app.symbols.assign_rows(snapshot->symbols);
   } else if (auto* update = std::get_if<Update>(&message)) {
-    insert_rows(app, update->symbols);
+    app.symbols.update_rows(update->symbols);
   } else if (auto* after_hours = std::get_if<AfterHoursGainers>(&message)) {
     app.ah_rows.swap(after_hours->symbols);
   }
 }
 
+void apply_message(App& app, MessageBuffer& message) {
+  switch (message.kind) {
+    case MessageKind::Snapshot:
+      app.symbols.assign_rows(std::span(message.symbol_rows.data(), message.symbol_count));
+      break;
+    case MessageKind::Update:
+      app.symbols.update_rows(std::span(message.symbol_rows.data(), message.symbol_count));
+      break;
+    case MessageKind::AfterHours:
+      // The list takes the message's records; the old ones become the buffer's spares.
+      app.ah_rows.resize(message.ah_count);
+      for (std::size_t i = 0; i < message.ah_count; ++i) std::swap(app.ah_rows[i], message.ah_rows[i]);
+      break;
+    case MessageKind::Ping:
+      break;
+  }
+}
+
 void apply_ws_message(Shared& shared, std::string_view text) {
-  Result<WsMessage> parsed = parse_ws_message(text);
-  if (!parsed || std::holds_alternative<Ping>(*parsed)) return;
+  MessageBuffer& buffer = thread_buffer();
+  if (!parse_ws_message_into(text, buffer) || buffer.kind == MessageKind::Ping) return;
   std::lock_guard lock(shared.m);
-  apply_message(shared.app, *parsed);
+  apply_message(shared.app, buffer);
   shared.app.last_message_at = std::chrono::steady_clock::now();
 }
 

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "state/parse.hpp"
 #include "state/records.hpp"
+#include "state/symbol_map.hpp"
 
 namespace tickerloom {
 
@@ -23,7 +24,7 @@ struct App {
   // The initial state with the row cap of views 0..7.
   explicit App(std::size_t row_cap) : max_rows(row_cap) {}
 
-  std::unordered_map<std::string, SymbolRow> symbols;  // one row per symbol, keyed by its sym
+  SymbolMap symbols;           // one row per symbol, keyed by its sym
   std::vector<AhRow> ah_rows;  // the last after-hours list, in message order
   bool connected = false;      // whether the feed is connected
   std::size_t tab = 0;         // selected view: 0..7 table views, 8 after-hours
@@ -59,5 +60,9 @@ void note_retry_at(Shared& shared, SteadyTime at);
 // Applies an already parsed message to the state; the caller holds the lock. The rows are
 // moved out of the message; it is left holding the old after-hours list, if one was replaced.
 void apply_message(App& app, WsMessage& message);
+
+// Applies a parsed message buffer to the state; the caller holds the lock. The rows are
+// swapped in, so the buffer gets back records whose strings the next parse reuses.
+void apply_message(App& app, MessageBuffer& message);
 
 }  // namespace tickerloom

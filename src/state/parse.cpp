@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "state/json_numbers.hpp"
 
@@ -73,11 +76,24 @@ bool read_count(dom::element e, std::uint32_t& out, Walk& w) {
 
 template <class T, class Read>
 bool read_optional(dom::element e, std::optional<T>& out, Walk& w, Read read) {
-  if (e.is_null()) return true;  // null means absent; the field starts absent
+  if (e.is_null()) {  // null means absent
+    out.reset();
+    return true;
+  }
   T value{};
   if (!read(e, value, w)) return false;
-  out = std::move(value);
+  out = value;
   return true;
+}
+
+// An optional text read into the record's own string when it has one, keeping its storage.
+bool read_optional_text(dom::element e, std::optional<std::string>& out, Walk& w) {
+  if (e.is_null()) {
+    out.reset();
+    return true;
+  }
+  if (!out) out.emplace();
+  return read_text(e, *out, w);
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -117,7 +133,7 @@ bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
   if ((kSymRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
     case kSym: return read_text(v, r.sym, w);
-    case kName: return read_optional(v, r.name, w, read_text);
+    case kName: return read_optional_text(v, r.name, w);
     case kLast: return read_number(v, r.last, w);
     case kChg: return read_optional(v, r.chg, w, read_number);
     case kVol: return read_integer(v, r.vol, w);
@@ -128,7 +144,7 @@ bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
     case kHodc: return read_count(v, r.hodc, w);
     case kDvol: return read_number(v, r.dvol, w);
     case kMcap: return read_optional(v, r.mcap, w, read_number);
-    case kSector: return read_optional(v, r.sector, w, read_text);
+    case kSector: return read_optional_text(v, r.sector, w);
     case kTc: return read_integer(v, r.tc, w);
     case kVpm: return read_integer(v, r.vpm, w);
     default: return false;
@@ -154,7 +170,7 @@ bool set_ah_field(AhRow& r, int field, dom::element v, Walk& w) {
   if ((kAhRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
     case kAhSym: return read_text(v, r.sym, w);
-    case kAhName: return read_optional(v, r.name, w, read_text);
+    case kAhName: return read_optional_text(v, r.name, w);
     case kAhLast: return read_number(v, r.last, w);
     case kAhPrev: return read_number(v, r.prev, w);
     case kAhChg: return read_number(v, r.chg, w);
@@ -171,6 +187,16 @@ struct SymbolRowKind {
   static constexpr std::uint32_t kRequired = kSymRequired;
   static int field(std::string_view key) { return symbol_field(key); }
   static bool set(Row& r, int f, dom::element v, Walk& w) { return set_symbol_field(r, f, v, w); }
+  // Optional fields the row did not name are absent (a reused record may still hold some).
+  static void clear_unseen(Row& r, std::uint32_t seen) {
+    if ((seen & 1u << kName) == 0) r.name.reset();
+    if ((seen & 1u << kChg) == 0) r.chg.reset();
+    if ((seen & 1u << kRvol) == 0) r.rvol.reset();
+    if ((seen & 1u << kFloat) == 0) r.float_shares.reset();
+    if ((seen & 1u << kGap) == 0) r.gap.reset();
+    if ((seen & 1u << kMcap) == 0) r.mcap.reset();
+    if ((seen & 1u << kSector) == 0) r.sector.reset();
+  }
 };
 struct AhRowKind {
   using Row = AhRow;
@@ -178,6 +204,9 @@ struct AhRowKind {
   static constexpr std::uint32_t kRequired = kAhRequired;
   static int field(std::string_view key) { return ah_field(key); }
   static bool set(Row& r, int f, dom::element v, Walk& w) { return set_ah_field(r, f, v, w); }
+  static void clear_unseen(Row& r, std::uint32_t seen) {
+    if ((seen & 1u << kAhName) == 0) r.name.reset();
+  }
 };
 
 // One row, as an object with named members or as an array of every field in order.
@@ -195,6 +224,7 @@ bool read_row(dom::element e, typename Kind::Row& row, Walk& w) {
       if (!Kind::set(row, f, member.value, w)) return false;
     }
     if ((seen & Kind::kRequired) != Kind::kRequired) return w.reject("a row lacks a required key");
+    Kind::clear_unseen(row, seen);
     return true;
   }
   dom::array arr;
@@ -209,59 +239,41 @@ bool read_row(dom::element e, typename Kind::Row& row, Walk& w) {
   return true;
 }
 
+// The rows into records [0, count) of rows, reusing the records already there.
 template <class Kind>
-bool read_rows(dom::element e, std::vector<typename Kind::Row>& rows, Walk& w) {
+bool read_rows(dom::element e, std::vector<typename Kind::Row>& rows, std::size_t& count, Walk& w) {
   dom::array arr;
   if (e.get_array().get(arr) != simdjson::SUCCESS) return w.reject("\"symbols\" is not an array");
-  rows.reserve(arr.size());
+  if (rows.capacity() < arr.size()) rows.reserve(arr.size());
+  count = 0;
   for (dom::element item : arr) {
-    rows.emplace_back();
-    if (!read_row<Kind>(item, rows.back(), w)) return false;
+    if (count == rows.size()) rows.emplace_back();
+    if (!read_row<Kind>(item, rows[count++], w)) return false;
   }
   return true;
 }
 
 // ---- messages ------------------------------------------------------------------------
 
-enum class Kind { Snapshot, Update, AfterHours, Ping, Unknown };
-
-Kind message_kind(dom::element e) {
+// The type names; nullopt for anything else.
+std::optional<MessageKind> message_kind(dom::element e) {
   std::string_view s;
-  if (e.get_string().get(s) != simdjson::SUCCESS) return Kind::Unknown;
-  if (s == "snapshot") return Kind::Snapshot;
-  if (s == "update") return Kind::Update;
-  if (s == "afterhours") return Kind::AfterHours;
-  if (s == "ping") return Kind::Ping;
-  return Kind::Unknown;
+  if (e.get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
+  if (s == "snapshot") return MessageKind::Snapshot;
+  if (s == "update") return MessageKind::Update;
+  if (s == "afterhours") return MessageKind::AfterHours;
+  if (s == "ping") return MessageKind::Ping;
+  return std::nullopt;
 }
 
-// The message once its type and row list are found, in either the object or the array form.
-bool build_message(Kind kind, dom::element rows, WsMessage& out, Walk& w) {
-  switch (kind) {
-    case Kind::Snapshot: {
-      Snapshot m;
-      if (!read_rows<SymbolRowKind>(rows, m.symbols, w)) return false;
-      out = std::move(m);
-      return true;
-    }
-    case Kind::Update: {
-      Update m;
-      if (!read_rows<SymbolRowKind>(rows, m.symbols, w)) return false;
-      out = std::move(m);
-      return true;
-    }
-    case Kind::AfterHours: {
-      AfterHoursGainers m;
-      if (!read_rows<AhRowKind>(rows, m.symbols, w)) return false;
-      out = std::move(m);
-      return true;
-    }
-    default:
-      return w.reject("unknown message type");
-  }
+// The rows of a data message once its type and row list are found, in either form.
+bool read_message_rows(MessageKind kind, dom::element rows, MessageBuffer& out, Walk& w) {
+  out.kind = kind;
+  if (kind == MessageKind::AfterHours) return read_rows<AhRowKind>(rows, out.ah_rows, out.ah_count, w);
+  return read_rows<SymbolRowKind>(rows, out.symbol_rows, out.symbol_count, w);
 }
 
-bool walk_message(dom::element root, WsMessage& out, Walk& w) {
+bool walk_message(dom::element root, MessageBuffer& out, Walk& w) {
   dom::object obj;
   if (root.get_object().get(obj) == simdjson::SUCCESS) {
     int types = 0;
@@ -278,65 +290,82 @@ bool walk_message(dom::element root, WsMessage& out, Walk& w) {
       }
     }
     if (types != 1) return w.reject("\"type\" is missing or repeated");
-    const Kind kind = message_kind(type);
-    if (kind == Kind::Unknown) return w.reject("unknown message type");
-    if (kind == Kind::Ping) {
-      out = Ping{};
+    const auto kind = message_kind(type);
+    if (!kind) return w.reject("unknown message type");
+    if (*kind == MessageKind::Ping) {
+      out.kind = MessageKind::Ping;
       return true;
     }
     if (lists != 1) return w.reject("\"symbols\" is missing or repeated");
-    return build_message(kind, rows, out, w);
+    return read_message_rows(*kind, rows, out, w);
   }
   dom::array arr;
   if (root.get_array().get(arr) != simdjson::SUCCESS) return w.reject("not an object or array");
   auto it = arr.begin();
   if (it == arr.end()) return w.reject("empty message array");
-  const Kind kind = message_kind(*it);
-  if (kind == Kind::Unknown) return w.reject("unknown message type");
-  const std::size_t expected = kind == Kind::Ping ? 1 : 2;
+  const auto kind = message_kind(*it);
+  if (!kind) return w.reject("unknown message type");
+  const std::size_t expected = *kind == MessageKind::Ping ? 1 : 2;
   if (arr.size() != expected) return w.reject("a positional message has the wrong length");
-  if (kind == Kind::Ping) {
-    out = Ping{};
+  if (*kind == MessageKind::Ping) {
+    out.kind = MessageKind::Ping;
     return true;
   }
   ++it;
-  return build_message(kind, *it, out, w);
+  return read_message_rows(*kind, *it, out, w);
 }
 
 // Parses text whose integer tokens the DOM reader keeps exactly.
-Result<WsMessage> parse_exact(dom::parser& parser, std::string_view text) {
+Result<void> parse_exact(dom::parser& parser, std::string_view text, MessageBuffer& out) {
   dom::element root;
   if (const auto code = parser.parse(text.data(), text.size()).get(root); code != simdjson::SUCCESS) {
     return fail(simdjson::error_message(code));
   }
   Walk w;
-  WsMessage msg;
-  if (!walk_message(root, msg, w)) return fail(w.why);
-  return msg;
+  if (!walk_message(root, out, w)) return fail(w.why);
+  return {};
+}
+
+// The first count records of rows, moved out.
+template <class Row>
+std::vector<Row> take_rows(std::vector<Row>& rows, std::size_t count) {
+  rows.resize(count);
+  return std::move(rows);
 }
 
 }  // namespace
 
-Result<WsMessage> parse_ws_message(std::string_view text) {
+Result<void> parse_ws_message_into(std::string_view text, MessageBuffer& buffer) {
   thread_local dom::parser parser;
   dom::element root;
   const auto code = parser.parse(text.data(), text.size()).get(root);
   if (code == simdjson::NUMBER_ERROR) {
     // Maybe an integer beyond 64 bits, which is a valid number (and a bad integer): retry
     // with such tokens written as floats. 1e400 and friends still fail the retry.
-    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact);
+    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, buffer);
     return fail(simdjson::error_message(code));
   }
   if (code != simdjson::SUCCESS) return fail(simdjson::error_message(code));
   Walk w;
-  WsMessage msg;
-  if (!walk_message(root, msg, w)) return fail(w.why);
+  if (!walk_message(root, buffer, w)) return fail(w.why);
   // The reader gives "-0" as the integer 0. Only when some field read an integer 0 can that
   // matter, and only a text holding "-0" needs the exact (float) reading of it.
   if (w.saw_integer_zero && may_hold_minus_zero(text)) {
-    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact);
+    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, buffer);
   }
-  return msg;
+  return {};
+}
+
+Result<WsMessage> parse_ws_message(std::string_view text) {
+  MessageBuffer buffer;
+  if (auto parsed = parse_ws_message_into(text, buffer); !parsed) return tl::unexpected(parsed.error());
+  switch (buffer.kind) {
+    case MessageKind::Snapshot: return Snapshot{take_rows(buffer.symbol_rows, buffer.symbol_count)};
+    case MessageKind::Update: return Update{take_rows(buffer.symbol_rows, buffer.symbol_count)};
+    case MessageKind::AfterHours: return AfterHoursGainers{take_rows(buffer.ah_rows, buffer.ah_count)};
+    case MessageKind::Ping: break;
+  }
+  return Ping{};
 }
 
 }  // namespace tickerloom

@@ -320,5 +320,37 @@ TEST(ParseWsMessage, RepeatedCallsOnOneThreadAreIndependent) {
   EXPECT_EQ(only_row(*parsed).sym, "Z");
 }
 
+// Records reused from an earlier message must hold nothing of it: every text parsed into one
+// long-lived buffer gives exactly the rows a fresh parse gives.
+TEST(ParseWsMessageInto, ReusedRecordsKeepNothingOfEarlierMessages) {
+  const std::vector<std::string> texts = {
+      snapshot({row(), row({{"sym", R"("B")"}}), row({{"sym", R"("C")"}})}),
+      snapshot({row({}, {"name", "chg", "rvol", "float", "gap", "mcap", "sector"}),
+                row({{"name", "null"}, {"sector", "null"}, {"chg", "null"}})}),
+      R"({"type":"update","symbols":[["X",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]})",
+      snapshot({row({{"vpm", "1.5"}})}),  // rejected part-way through the rows
+      snapshot({row({{"name", R"("A much longer name than any before it in this test")"}})}),
+      afterhours(kAhRow),
+      afterhours(R"({"sym":"T","last":1,"prev":1,"chg":0,"vol":1,"dvol":1})"),
+      R"({"type":"ping"})",
+      snapshot({}),
+  };
+  MessageBuffer buffer;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto fresh = parse_ws_message(text);
+    const auto into = parse_ws_message_into(text, buffer);
+    ASSERT_EQ(bool(fresh), bool(into));
+    if (!fresh) continue;
+    ASSERT_EQ(buffer.kind, static_cast<MessageKind>(fresh->index()));
+    if (const auto* ah = std::get_if<AfterHoursGainers>(&*fresh)) {
+      EXPECT_EQ(std::vector<AhRow>(buffer.ah_rows.begin(), buffer.ah_rows.begin() + buffer.ah_count), ah->symbols);
+    } else if (!std::holds_alternative<Ping>(*fresh)) {
+      EXPECT_EQ(std::vector<SymbolRow>(buffer.symbol_rows.begin(), buffer.symbol_rows.begin() + buffer.symbol_count),
+                rows_of(*fresh));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tickerloom

@@ -1,0 +1,161 @@
+#pragma once
+// The symbol rows of the state: one row per symbol, found by symbol, kept in one dense list
+// with compact columns of the fields the views filter and order by.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/records.hpp"
+
+namespace tickerloom {
+
+// The view fields of every row, one array per field, indexed like the rows. A scan that
+// orders by one field reads two or three of these arrays instead of every whole row.
+struct ViewColumns {
+  std::vector<double> last;          // last price
+  std::vector<double> chg;           // chg; absent and NaN as 0.0
+  std::vector<double> gap;           // gap; absent and NaN as 0.0
+  std::vector<std::int64_t> vol;     // volume
+  std::vector<std::int64_t> tc;      // trade count
+  std::vector<std::int64_t> vpm;     // volume per minute
+  std::vector<std::uint32_t> hodc;   // new highs of the day
+  std::vector<std::uint64_t> sym8;   // the symbol's first 8 bytes, big-endian, zero-padded
+};
+
+// The first 8 bytes of a symbol as one big-endian number, zero-padded: comparing two of
+// these orders symbols byte-wise except where both share their first 8 bytes.
+std::uint64_t symbol_prefix(std::string_view sym);
+
+// One row per symbol. Every change goes through the member functions, which keep the
+// columns and the version in step with the rows. Iteration order is unspecified.
+class SymbolMap {
+ public:
+  // What iteration gives: the key (the row's sym) and the row.
+  struct Entry {
+    const std::string& first;  // the symbol
+    const SymbolRow& second;   // its row
+  };
+
+  // Walks the rows in their dense order (the slots 0..size-1).
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using reference = Entry;
+    // Makes it->second work on an entry given by value.
+    struct Arrow {
+      Entry entry;
+      const Entry* operator->() const { return &entry; }
+    };
+    using pointer = Arrow;
+
+    const_iterator() = default;
+    // The iterator at slot of rows.
+    const_iterator(const std::vector<SymbolRow>* rows, std::size_t slot) : rows_(rows), slot_(slot) {}
+    Entry operator*() const { return Entry{(*rows_)[slot_].sym, (*rows_)[slot_]}; }
+    Arrow operator->() const { return Arrow{**this}; }
+    const_iterator& operator++() {
+      ++slot_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++slot_;
+      return old;
+    }
+    bool operator==(const const_iterator& other) const { return slot_ == other.slot_; }
+
+   private:
+    const std::vector<SymbolRow>* rows_ = nullptr;
+    std::size_t slot_ = 0;
+  };
+  using iterator = const_iterator;
+
+  const_iterator begin() const { return {&rows_, 0}; }
+  const_iterator end() const { return {&rows_, rows_.size()}; }
+
+  // Number of symbols.
+  std::size_t size() const { return rows_.size(); }
+  // Whether no symbol is stored.
+  bool empty() const { return rows_.empty(); }
+  // Whether sym has a row.
+  bool contains(std::string_view sym) const { return find(sym) != nullptr; }
+  // The row of sym, or nullptr.
+  const SymbolRow* find(std::string_view sym) const;
+  // The row of sym; throws std::out_of_range when there is none, like the standard maps.
+  const SymbolRow& at(std::string_view sym) const;
+  // Buckets of the hash index (a snapshot of similar size keeps them).
+  std::size_t bucket_count() const { return table_.size(); }
+
+  // Stores row under its symbol, replacing a stored row of that symbol. The key is always
+  // row.sym; the first parameter only keeps the standard maps' call shape.
+  void insert_or_assign(std::string_view key, SymbolRow row);
+  // Stores row unless its symbol has one already (keyed like insert_or_assign); true when stored.
+  bool emplace(std::string_view key, SymbolRow row);
+  // Removes the row of sym; the number of rows removed (0 or 1).
+  std::size_t erase(std::string_view sym);
+  // Removes every row; the storage is kept for the next rows.
+  void clear();
+
+  // Makes the rows exactly those of rows (of two rows of one symbol the later stays). The
+  // rows are swapped in: rows gets back stored records, whose strings keep their storage
+  // for the next message.
+  void assign_rows(std::span<SymbolRow> rows);
+  // Inserts or replaces each of rows in order, swapping them in like assign_rows.
+  void update_rows(std::span<SymbolRow> rows);
+
+  // The same symbols with equal rows, whatever the order.
+  bool operator==(const SymbolMap& other) const;
+
+  // Changes with every change of the rows; equal versions mean equal content.
+  std::uint64_t version() const { return version_; }
+
+  // The row in slot (0..size-1); the slots follow the iteration order.
+  const SymbolRow& row(std::size_t slot) const { return rows_[slot]; }
+  // The view fields of every slot.
+  const ViewColumns& columns() const { return columns_; }
+
+ private:
+  // One bucket of the open-addressing index: the symbol's hash tag and its slot plus one
+  // (0: an empty bucket).
+  struct Bucket {
+    std::uint32_t tag = 0;
+    std::uint32_t slot_plus_one = 0;
+  };
+  // The bucket holding sym, or the empty bucket where it would go.
+  std::size_t probe(std::string_view sym, std::uint64_t hash) const;
+  // Makes room for one more symbol, rebuilding the index when it would pass 3/4 full.
+  void reserve_index(std::size_t symbols);
+  // Empties bucket b, moving later buckets of its probe run back (linear probing needs no
+  // tombstones then).
+  void erase_bucket(std::size_t b);
+
+  // Swaps row into its symbol's slot (a new slot for a new symbol) and returns the slot.
+  std::size_t put(SymbolRow& row);
+  // The same for a row whose symbol hashes to hash, with room in the index already made.
+  std::size_t put(SymbolRow& row, std::uint64_t hash);
+  // Puts every row, with room in the index already made; stamps their slots when stamp.
+  void put_all(std::span<SymbolRow> rows, bool stamp);
+  // Moves the last slot into slot and drops the last one.
+  void remove_slot(std::size_t slot);
+  // Copies the view fields of rows_[slot] into the columns.
+  void write_columns(std::size_t slot);
+  // Grows or shrinks every column to n entries.
+  void resize_columns(std::size_t n);
+
+  std::vector<SymbolRow> rows_;  // the rows, dense
+  std::vector<Bucket> table_;    // sym -> slot, open addressing, linear probing; size a power of 2
+  ViewColumns columns_;
+  std::vector<std::uint64_t> stamp_;  // per slot: the assign_rows pass that last wrote it
+  std::vector<std::uint64_t> hashes_;  // scratch: the hashes of the rows being put
+  std::uint64_t pass_ = 0;           // the current assign_rows pass
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace tickerloom
