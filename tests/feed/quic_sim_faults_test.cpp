@@ -4,6 +4,7 @@
 // g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -118,7 +119,11 @@ TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {
   EXPECT_TRUE(right.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == 8 && !a.ah_rows.empty(); },
       kWait));
-  EXPECT_TRUE(sim->lines_starting_with("quic-auth ").back().text.ends_with(" accepted"));
+  // The wrong client's last attempt may still be answered after this one.
+  const auto auths = sim->lines_starting_with("quic-auth ");
+  EXPECT_EQ(std::count_if(auths.begin(), auths.end(),
+                          [](const auto& l) { return l.text.ends_with(" accepted"); }),
+            1);
 }
 
 TEST_F(QuicSimFaults, AuthAnswersTheClientMustRefuseNeverFeedIt) {

@@ -49,7 +49,7 @@ QuicConnection::QuicConnection(QuicServer& server, std::uint64_t id)
       id_(id),
       timer_(server.socket.get_executor()),
       close_timer_(server.socket.get_executor()),
-      packet_(NGTCP2_MAX_UDP_PAYLOAD_SIZE) {}
+      packet_(NGTCP2_MAX_PMTUD_UDP_PAYLOAD_SIZE) {}
 
 QuicConnection::~QuicConnection() = default;
 

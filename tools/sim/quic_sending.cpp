@@ -50,7 +50,6 @@ void QuicConnection::open_message_streams() {
     if (ngtcp2_conn_open_uni_stream(conn_.get(), &id, nullptr) != 0) break;
     queue_stream(id, std::move(stream));
   }
-  if (outbox_->overflowed()) close_reason_ = "too slow";
 }
 
 void QuicConnection::schedule_flush() {
@@ -66,6 +65,15 @@ void QuicConnection::flush() {
   if (released_) return;
   open_message_streams();
   if (released_) return;
+  if (outbox_ && outbox_->overflowed()) {
+    // A client that falls this far behind is cut off, as over WebSocket.
+    ngtcp2_ccerr error;
+    const std::string_view reason = "too slow";
+    ngtcp2_ccerr_set_application_error(
+        &error, 0, reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size());
+    close_with(error);
+    return;
+  }
 
   const ngtcp2_tstamp ts = quic_now();
   ngtcp2_path_storage ps;
@@ -113,6 +121,9 @@ void QuicConnection::flush() {
     const ngtcp2_ssize n =
         ngtcp2_conn_writev_stream(conn_.get(), &ps.path, &pi, packet_.data(), max_size, &written,
                                   flags, stream_id, vecs.data(), nvecs, ts);
+    // Look the stream up again rather than trust the pointer across the call.
+    const auto it = stream_id >= 0 ? streams_.find(stream_id) : streams_.end();
+    stream = it != streams_.end() ? &it->second : nullptr;
     if (stream && written >= 0) {
       stream->offset += static_cast<std::size_t>(written);
       if (stream->offset == stream->size()) {
