@@ -76,6 +76,26 @@ void BM_Frame(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.cells().data());
   }
 }
+// A frame after a message changed one row each time, so nothing remembered can be reused.
+void BM_FrameAfterUpdate(benchmark::State& state) {
+  auto shared = market(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
+  tickerloom::SymbolRow row = shared->app.symbols.row(0);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    row.vol += 1;
+    shared->app.symbols.insert_or_assign(row.sym, row);
+    frame.reset();
+    tickerloom::ui::render_screen(*shared, frame, now);
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+BENCHMARK(BM_FrameAfterUpdate)
+    ->ArgNames({"symbols", "tab"})
+    ->Args({10000, 0})
+    ->Args({10000, 7})
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_Frame)
     ->ArgNames({"symbols", "tab"})
     ->Args({1000, 0})

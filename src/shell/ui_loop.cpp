@@ -10,6 +10,7 @@
 #include "shell/feed_task.hpp"
 #include "shell/keys.hpp"
 #include "shell/mouse.hpp"
+#include "shell/redraw_wait.hpp"
 #include "state/app.hpp"
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
@@ -44,6 +45,8 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   auto created = term::InputReader::create(STDIN_FILENO, STDOUT_FILENO);
   if (!created) return tl::unexpected(created.error());
   term::InputReader& input = **created;
+  // New feed data wakes the loop at once instead of at the next idle redraw.
+  if (shared->updates.fd() >= 0) input.add_wake_fd(shared->updates.fd());
 
   for (;;) {
     const auto size = term::terminal_size(STDOUT_FILENO);
@@ -52,9 +55,10 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     const term::Rect screen = size ? term::Rect{0, 0, size->columns, size->rows} : term::Rect{};
 
     const auto now = std::chrono::steady_clock::now();
+    shared->updates.take();  // taken before the state is read: later news wakes the loop again
     if (auto r = terminal->draw([&](term::Buffer& frame) { ui::render_screen(*shared, frame, now); }); !r) return r;
 
-    auto event = input.poll_event(kIdleRedraw);
+    auto event = wait_for_redraw(input, shared->updates, now, RedrawPacing{kIdleRedraw});
     if (!event) return tl::unexpected(event.error());
     if (!*event) continue;
     if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {

@@ -51,9 +51,12 @@ void apply_message(App& app, MessageBuffer& message) {
 void apply_ws_message(Shared& shared, std::string_view text) {
   MessageBuffer& buffer = thread_buffer();
   if (!parse_ws_message_into(text, buffer) || buffer.kind == MessageKind::Ping) return;
-  std::lock_guard lock(shared.m);
-  apply_message(shared.app, buffer);
-  shared.app.last_message_at = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(shared.m);
+    apply_message(shared.app, buffer);
+    shared.app.last_message_at = std::chrono::steady_clock::now();
+  }
+  shared.updates.notify();
 }
 
 void note_retry_at(Shared& shared, SteadyTime at) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,11 +14,22 @@
 #include "state/parse.hpp"
 #include "state/records.hpp"
 #include "state/symbol_map.hpp"
+#include "state/update_signal.hpp"
 
 namespace tickerloom {
 
 // A moment on the monotonic clock; the feed's timestamps are of this kind.
 using SteadyTime = std::chrono::steady_clock::time_point;
+
+// The rows get_rows last computed and what they came from; frames that show the same view of
+// unchanged rows reuse them instead of scanning every row again.
+struct ViewMemo {
+  bool valid = false;         // rows hold a result
+  std::uint64_t version = 0;  // symbols.version() they were computed from
+  std::size_t tab = 0;        // the view
+  std::string search;         // the search text as typed
+  std::vector<SymbolRow> rows;
+};
 
 // Everything the program knows: feed rows, connection status and the user's view selection.
 struct App {
@@ -35,6 +47,7 @@ struct App {
   std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
+  mutable ViewMemo view_memo;  // get_rows' last result; used under the lock like every field
 };
 
 // The App behind its one mutex; every access to app holds m.
@@ -42,15 +55,16 @@ struct Shared {
   // Builds the initial App with the given row cap.
   explicit Shared(std::size_t row_cap) : app(row_cap) {}
 
-  std::mutex m;  // guards app
-  App app;       // the state
+  std::mutex m;          // guards app
+  App app;               // the state
+  UpdateSignal updates;  // raised after each message that changed app; needs no lock
 };
 
 // The reference-counted holder the user-interface loop and the feed task share.
 std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
 
-// Parses text and, under the lock, applies it; pings and texts that do not parse are dropped
-// without taking the lock.
+// Parses text and, under the lock, applies it, then raises shared.updates; pings and texts
+// that do not parse are dropped without taking the lock.
 void apply_ws_message(Shared& shared, std::string_view text);
 
 // Records, under the lock, when the feed's next connection attempt is due; the transports

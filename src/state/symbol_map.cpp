@@ -106,6 +106,24 @@ const SymbolRow& SymbolMap::at(std::string_view sym) const {
   return *row;
 }
 
+SymbolMap& SymbolMap::operator=(const SymbolMap& other) {
+  if (this == &other) return *this;
+  return *this = SymbolMap(other);
+}
+
+SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
+  const std::uint64_t version = std::max(version_, other.version_) + 1;
+  rows_ = std::move(other.rows_);
+  table_ = std::move(other.table_);
+  columns_ = std::move(other.columns_);
+  stamp_ = std::move(other.stamp_);
+  pass_ = other.pass_;
+  hashes_ = std::move(other.hashes_);
+  version_ = version;
+  other.version_ = version;  // its content changed as well
+  return *this;
+}
+
 bool SymbolMap::operator==(const SymbolMap& other) const {
   if (size() != other.size()) return false;
   for (const SymbolRow& row : rows_) {

@@ -77,6 +77,14 @@ class SymbolMap {
   };
   using iterator = const_iterator;
 
+  SymbolMap() = default;
+  SymbolMap(const SymbolMap&) = default;
+  SymbolMap(SymbolMap&&) = default;
+  // Assignment gives a version above both maps' versions, so a result remembered for this
+  // map's earlier content never matches the new content.
+  SymbolMap& operator=(const SymbolMap& other);
+  SymbolMap& operator=(SymbolMap&& other) noexcept;
+
   const_iterator begin() const { return {&rows_, 0}; }
   const_iterator end() const { return {&rows_, rows_.size()}; }
 

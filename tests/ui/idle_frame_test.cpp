@@ -1,0 +1,99 @@
+// Frames of an unchanged state: the rows remembered from the frame before are reused, the
+// terminal gets only the cursor-hide sequence, and any change shows in the next frame.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "state/app.hpp"
+#include "state/views.hpp"
+#include "term/terminal.hpp"
+#include "ui/screen.hpp"
+
+namespace tickerloom {
+namespace {
+
+class IdleFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+    for (int i = 0; i < 300; ++i) {
+      SymbolRow row;
+      row.sym = "S" + std::to_string(i);
+      row.last = 1.0 + i;
+      row.vol = i * 7 % 101;
+      shared_.app.symbols.insert_or_assign(row.sym, row);
+    }
+  }
+  void TearDown() override {
+    ::close(read_fd_);
+    ::close(write_fd_);
+  }
+  // Draws one frame as the loop does and returns the bytes written for it.
+  std::string frame(term::Terminal& terminal) {
+    EXPECT_TRUE(terminal.draw([&](term::Buffer& buf) { ui::render_screen(shared_, buf, SteadyTime{}); }));
+    std::string out;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    return out;
+  }
+
+  Shared shared_{50};
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+TEST_F(IdleFrame, UnchangedStateWritesOnlyTheCursorHideAndChangesStillShow) {
+  auto terminal = term::Terminal::create(write_fd_, [] { return Result<term::Size>(term::Size{100, 40}); });
+  ASSERT_TRUE(terminal);
+  EXPECT_GT(frame(*terminal).size(), 1000u);
+  EXPECT_EQ(frame(*terminal), "\x1b[?25l");
+  EXPECT_EQ(frame(*terminal), "\x1b[?25l");
+
+  // A message that changes the view's leader must show although the last frames reused rows.
+  const std::string update =
+      R"({"type":"update","symbols":[{"sym":"TOPVOL","last":5,"vol":1000000,"hod":5,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
+  apply_ws_message(shared_, update);
+  EXPECT_NE(frame(*terminal).find("TOPVOL"), std::string::npos);
+  EXPECT_EQ(frame(*terminal), "\x1b[?25l");
+}
+
+TEST_F(IdleFrame, RememberedRowsFollowTheViewTheSearchAndTheRows) {
+  App& app = shared_.app;
+  ASSERT_EQ(get_rows(app), compute_rows(app));
+  app.tab = 7;
+  EXPECT_EQ(get_rows(app), compute_rows(app));
+  EXPECT_EQ(get_rows(app).front().sym, "S0");
+  app.search = "S29";
+  EXPECT_EQ(get_rows(app), compute_rows(app));
+  EXPECT_EQ(total_rows(app), 11u);  // S29 and S290..S299
+  SymbolRow row = app.symbols.at("S290");
+  row.last = 0;  // priced at 0: leaves every view
+  app.symbols.insert_or_assign(row.sym, row);
+  EXPECT_EQ(total_rows(app), 10u);
+  EXPECT_EQ(get_rows(app), compute_rows(app));
+
+  // Rows taken over from another state with the same change count are not mistaken for the old.
+  App other(50);
+  SymbolRow only;
+  only.sym = "ONLY";
+  only.last = 1;
+  for (std::uint64_t i = other.symbols.version(); i < app.symbols.version(); ++i) other.symbols.insert_or_assign(only.sym, only);
+  app.search.clear();
+  (void)get_rows(app);
+  app.symbols = other.symbols;
+  ASSERT_EQ(get_rows(app).size(), 1u);
+  EXPECT_EQ(get_rows(app).front().sym, "ONLY");
+}
+
+}  // namespace
+}  // namespace tickerloom
