@@ -23,6 +23,24 @@ std::string bad_utf8_update() {
          R"( name","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
 }
 
+// The largest flood one command may queue; a client's outbox holds a few thousand frames.
+constexpr std::size_t kMaxFlood = 1000;
+
+// Junk frame number i of a flood: rotating kinds, and a varying part so no two in a row are
+// the same. Invalid UTF-8 goes only into binary frames, since in a text frame it ends the
+// connection by the WebSocket rules.
+Frame junk_frame(std::size_t i) {
+  const std::string n = std::to_string(i);
+  switch (i % 6) {
+    case 0: return make_frame(FrameKind::text, "garbage " + n + " }{ not json");
+    case 1: return make_frame(FrameKind::binary, "\xff\xfe" + n + "\xc3\x28\xa0\xa1");
+    case 2: return make_frame(FrameKind::binary, bad_utf8_update());
+    case 3: return make_frame(FrameKind::text, R"({"type":"update","symbols":[{"sym":"ZZ)" + n);
+    case 4: return make_frame(FrameKind::text, std::string(2000, '[') + n);
+    default: return make_frame(FrameKind::binary, std::string("\0\x01\x1b[2J", 6) + n);
+  }
+}
+
 std::pair<std::string_view, std::string_view> split_word(std::string_view line) {
   const auto space = line.find(' ');
   if (space == std::string_view::npos) return {line, {}};
@@ -71,6 +89,9 @@ struct Runner {
   void operator()(const RefuseCommand& c) const { policy.refuse_status = c.status; }
   void operator()(const StallCommand& c) const { policy.stall = c.on; }
   void operator()(const AuthCommand& c) const { policy.auth_reply = c.reply; }
+  void operator()(const FloodCommand& c) const {
+    for (std::size_t i = 0; i < c.count; ++i) hub.broadcast(junk_frame(i));
+  }
   void operator()(const ClientsCommand&) const {
     emit("clients " + std::to_string(hub.clients()));
   }
@@ -130,6 +151,14 @@ Result<ControlCommand> parse_control_line(std::string_view line) {
     const auto reply = parse_auth_reply(rest);
     if (!reply) return fail("usage: auth normal|reject|no-newline|too-long|max-line|crlf");
     return AuthCommand{*reply};
+  }
+  if (word == "flood") {
+    std::size_t count = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), count);
+    if (ec != std::errc{} || end != rest.data() + rest.size() || count == 0 || count > kMaxFlood) {
+      return fail("usage: flood <N> (1 to " + std::to_string(kMaxFlood) + ")");
+    }
+    return FloodCommand{count};
   }
   return fail("unknown command '" + std::string(word) + "'");
 }

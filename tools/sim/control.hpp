@@ -1,6 +1,7 @@
 #pragma once
 // The control channel: one command per line on standard input, for tests and experiments.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,11 +41,16 @@ struct ClientsCommand {};
 struct AuthCommand {
   AuthReply reply = AuthReply::normal;
 };
+// Sends count frames of junk to every client at once: texts that are not feed messages and
+// binary frames that are not valid UTF-8, none of which may change a client's state.
+struct FloodCommand {
+  std::size_t count = 0;
+};
 
 // One parsed control line.
 using ControlCommand = std::variant<SendCommand, SetPriceCommand, SnapshotCommand,
                                     AfterHoursCommand, RefuseCommand, StallCommand, ClientsCommand,
-                                    AuthCommand>;
+                                    AuthCommand, FloodCommand>;
 
 // Parses one line (without its line break).
 Result<ControlCommand> parse_control_line(std::string_view line);

@@ -120,6 +120,8 @@ Control:
                              ends after half of it
     frame two <SYM1> <SYM2>  QUIC: one stream holding a frame for SYM1, then one for SYM2
     clients                  print "clients <N>" (upgraded connections)
+    flood <N>                send N junk frames (1 to 1000) to every client at once: texts
+                             that are not feed messages, binary frames of invalid UTF-8
 
 Output (standard output, one line per event, flushed):
   listening on <HOST>:<PORT>           always the first line
