@@ -1,0 +1,113 @@
+// The real feed task under faults: forced disconnects in a row must not leak descriptors or
+// memory, and a flood of junk frames must change nothing and keep the connection.
+#include "feed/ws_client.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/feed_runner.hpp"
+#include "support/process_usage.hpp"
+#include "support/sim_process.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FeedRunner;
+using test::SimProcess;
+
+constexpr auto kWait = 10s;
+
+std::string url_of(const SimProcess& sim) {
+  return "ws://127.0.0.1:" + std::to_string(sim.port()) + "/api/ws/scanner";
+}
+
+// A market big enough (a snapshot of about a megabyte) that a buffer or a connection kept
+// per attempt would show in the resident memory.
+constexpr std::size_t kSymbols = 4000;
+
+// Cuts the connection (alternating a close frame and a dropped socket) and waits until the
+// next one has been upgraded and its snapshot applied. Attempts are counted from 1.
+::testing::AssertionResult disconnect_and_return(SimProcess& sim, FeedRunner& feed,
+                                                 std::size_t attempt) {
+  if (!sim.command(attempt % 2 == 0 ? "drop" : "close bye")) {
+    return ::testing::AssertionFailure() << "the simulator refused the command";
+  }
+  if (!sim.wait_for_lines("upgraded " + std::to_string(attempt + 1) + " ", 1, kWait)) {
+    return ::testing::AssertionFailure() << "no reconnect after disconnect " << attempt;
+  }
+  // The snapshot comes first on a new connection; a marker sent after it shows it is in.
+  const std::string mark = "MARK" + std::to_string(attempt);
+  if (!sim.command("set " + mark + " 1.5") ||
+      !feed.wait_until([&](const App& a) { return a.connected && a.symbols.contains(mark); },
+                       kWait)) {
+    return ::testing::AssertionFailure() << "no data after reconnect " << attempt;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WsFaults, TwentyDisconnectsInARowLeakNoDescriptorsOrMemory) {
+  auto sim = SimProcess::start({"--symbols", std::to_string(kSymbols), "--rate", "20",
+                                "--batch", "50", "--seed", "11", "--ping-every", "0.5"});
+  ASSERT_TRUE(sim);
+  FeedRunner feed(url_of(*sim), WsClientOptions{100ms, 2000ms});
+  ASSERT_TRUE(feed.wait_until(
+      [](const App& a) { return a.connected && a.symbols.size() == kSymbols; }, kWait));
+
+  // A few rounds first, so buffers and the allocator's pools reach their working size.
+  std::size_t attempt = 1;
+  for (; attempt <= 3; ++attempt) ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
+  const auto before = test::process_usage(::getpid());
+  const std::size_t heap_before = test::heap_in_use();
+  ASSERT_TRUE(before);
+
+  constexpr std::size_t kRounds = 20;
+  for (std::size_t i = 0; i < kRounds; ++i, ++attempt) {
+    ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
+  }
+  const auto after = test::process_usage(::getpid());
+  const std::size_t heap_after = test::heap_in_use();
+  ASSERT_TRUE(after);
+  std::cout << "after " << kRounds << " disconnects: before " << test::describe(*before)
+            << ", heap " << heap_before / 1024 << " KiB; after " << test::describe(*after)
+            << ", heap " << heap_after / 1024 << " KiB" << std::endl;
+
+  EXPECT_EQ(after->open_fds, before->open_fds);
+  // One leaked snapshot buffer per round would add about 20 MB. The resident size is only
+  // reported: under a sanitizer it includes the quarantine of freed memory.
+  EXPECT_LT(heap_after, heap_before + 8 * 1024 * 1024);
+}
+
+TEST(WsFaults, AFloodOfJunkChangesNothingAndKeepsTheConnection) {
+  auto sim = SimProcess::start({"--symbols", "50", "--rate", "0", "--seed", "5"});
+  ASSERT_TRUE(sim);
+  FeedRunner feed(url_of(*sim), WsClientOptions{100ms, 2000ms});
+  ASSERT_TRUE(feed.wait_until(
+      [](const App& a) { return a.connected && a.symbols.size() == 50 && !a.ah_rows.empty(); },
+      kWait));
+  const App before = feed.snapshot();
+
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(sim->command("flood 300"));
+    // Paced, so the simulator's outbox for the client never overflows.
+    ASSERT_TRUE(sim->command("set MARK" + std::to_string(i) + " 2.5"));
+    const std::string mark = "MARK" + std::to_string(i);
+    ASSERT_TRUE(feed.wait_until([&](const App& a) { return a.symbols.contains(mark); }, kWait));
+  }
+
+  App after = feed.snapshot();
+  EXPECT_TRUE(after.connected);
+  for (int i = 0; i < 10; ++i) after.symbols.erase("MARK" + std::to_string(i));
+  EXPECT_EQ(after.symbols, before.symbols);
+  EXPECT_EQ(after.ah_rows, before.ah_rows);
+  EXPECT_EQ(sim->lines_starting_with("connection ").size(), 1u);
+  EXPECT_TRUE(sim->lines_starting_with("closed").empty());
+}
+
+}  // namespace
+}  // namespace tickerloom::feed

@@ -1,0 +1,54 @@
+#include "support/process_usage.hpp"
+
+#include <dirent.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#define TICKERLOOM_SANITIZED_HEAP 1
+#endif
+
+namespace tickerloom::test {
+
+std::optional<ProcessUsage> process_usage(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  ProcessUsage usage;
+
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir((proc + "/fd").c_str()), &::closedir);
+  if (!dir) return std::nullopt;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_name[0] != '.') ++usage.open_fds;
+  }
+  // Reading our own table counts the descriptor of the listing itself.
+  if (pid == ::getpid() && usage.open_fds > 0) --usage.open_fds;
+
+  std::ifstream status(proc + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      if (!(status >> usage.rss_kib)) return std::nullopt;
+      return usage;
+    }
+    status.ignore(4096, '\n');
+  }
+  return std::nullopt;
+}
+
+std::size_t heap_in_use() {
+#ifdef TICKERLOOM_SANITIZED_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return ::mallinfo2().uordblks;
+#endif
+}
+
+std::string describe(const ProcessUsage& usage) {
+  return "fds " + std::to_string(usage.open_fds) + ", rss " + std::to_string(usage.rss_kib) +
+         " KiB";
+}
+
+}  // namespace tickerloom::test
