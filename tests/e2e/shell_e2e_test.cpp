@@ -15,7 +15,27 @@ namespace {
 // A feed address nothing listens on, so the client never reaches the network.
 const std::string kClient = std::string(TICKERLOOM_BIN) + " --url ws://127.0.0.1:9/ --quic-url quic://127.0.0.1:9";
 
+// Whether the pane terminal's line settings (`stty -a`) have flag set ("icanon") or cleared
+// ("-icanon").
+bool tty_has(const TmuxSession& s, const std::string& flag) {
+  const std::string settings = run("stty -a -F " + shell_quote(s.format("#{pane_tty}")) + " 2>&1");
+  std::size_t at = 0;
+  while ((at = settings.find(flag, at)) != std::string::npos) {
+    const bool starts = at == 0 || settings[at - 1] == ' ' || settings[at - 1] == '\n';
+    const std::size_t end = at + flag.size();
+    const bool ends = end == settings.size() || settings[end] == ' ' || settings[end] == '\n' ||
+                      settings[end] == ';';
+    if (starts && ends) return true;
+    ++at;
+  }
+  return false;
+}
+
+// Raw mode: no line editing, no echo, no signal keys, no output processing.
+const char* const kCookedFlags[] = {"icanon", "echo", "isig", "opost", "icrnl"};
+
 void expect_full_screen(const TmuxSession& s) {
+  for (const char* flag : kCookedFlags) EXPECT_TRUE(tty_has(s, std::string("-") + flag)) << flag;
   EXPECT_EQ(s.format("#{alternate_on}"), "1");
   EXPECT_EQ(s.format("#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}"), "111");
   EXPECT_EQ(s.format("#{cursor_flag}"), "0");
@@ -25,6 +45,7 @@ void expect_restored(const TmuxSession& s) {
   EXPECT_EQ(s.format("#{alternate_on}"), "0");
   EXPECT_EQ(s.format("#{mouse_any_flag}#{mouse_all_flag}#{mouse_sgr_flag}"), "000");
   EXPECT_EQ(s.format("#{cursor_flag}"), "1");
+  for (const char* flag : kCookedFlags) EXPECT_TRUE(tty_has(s, flag)) << flag;
 }
 
 bool started(const TmuxSession& s) {
@@ -66,6 +87,7 @@ TEST(ShellE2E, SignalsRestoreTheTerminalAndEndWith128PlusSignal) {
     SCOPED_TRACE(sig);
     TmuxSession s(kClient, 80, 24);
     ASSERT_TRUE(started(s));
+    expect_full_screen(s);
     ::kill(s.pid(), sig);
     ASSERT_TRUE(s.wait_for_exit());
     EXPECT_EQ(s.exit_status(), 128 + sig);
