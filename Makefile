@@ -9,7 +9,14 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build client test demo bench install deb clean
+# Sanitizer builds: light optimisation and no debug info keep their build time down; only the
+# test binaries and the two programs they start are built.
+SAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DTICKERLOOM_BENCH=OFF
+SAN_TARGETS := unit_tests e2e_tests tickerloom tickerloom-sim
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
+
+.PHONY: all deps build client test test-plain test-asan test-tsan demo bench install deb clean
 
 all: build
 
@@ -25,8 +32,23 @@ client:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tickerloom tickerloom_man
 
-test: deps build
+# Everything: the normal build with its fuzzers, then the same tests under the sanitizers.
+test: test-plain test-asan test-tsan
+
+test-plain: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+# Address + undefined-behaviour sanitizers (the fuzzers already run under both).
+test-asan: deps
+	cmake -S . -B build-asan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=address,undefined
+	cmake --build build-asan -j$(JOBS) --target $(SAN_TARGETS)
+	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE fuzz
+
+# ThreadSanitizer; tests/tsan.supp names library code only.
+test-tsan: deps
+	cmake -S . -B build-tsan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=thread
+	cmake --build build-tsan -j$(JOBS) --target $(SAN_TARGETS)
+	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -LE fuzz
 
 demo: deps build
 	PROTOCOL=$(PROTOCOL) scripts/demo $(BUILD_DIR)
@@ -42,4 +64,4 @@ deb: client
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-tsan
