@@ -2,11 +2,13 @@
 // descriptor or memory growth), and a flood of junk frames while the keys must stay prompt.
 // TICKERLOOM_SOAK_ROUNDS sets the number of cuts for long runs by hand (scripts/soak).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +44,7 @@ std::unique_ptr<TmuxSession> start_client(const SimProcess& sim) {
 std::size_t soak_rounds() {
   const char* text = std::getenv("TICKERLOOM_SOAK_ROUNDS");
   const long rounds = text != nullptr ? std::atol(text) : 0;
-  return rounds > 0 ? static_cast<std::size_t>(rounds) : 3;
+  return rounds > 1 ? static_cast<std::size_t>(rounds) : 4;
 }
 
 TEST(FaultE2E, DisconnectsInARowLeakNoDescriptorsOrMemory) {
@@ -68,29 +70,32 @@ TEST(FaultE2E, DisconnectsInARowLeakNoDescriptorsOrMemory) {
     return ::testing::AssertionSuccess();
   };
 
-  // One round first, so the second connection's buffers are the working size.
-  ASSERT_TRUE(cut(1));
-  const auto before = process_usage(pid);
-  ASSERT_TRUE(before);
+  // The first half of the rounds lets the allocator's pools grow to their working size (the
+  // resident size climbs for a few dozen rounds with glibc's per-thread arenas, then stays);
+  // the second half must not grow.
   const std::size_t rounds = soak_rounds();
-  ProcessUsage peak = *before;
-  for (std::size_t round = 2; round < rounds + 2; ++round) {
+  const std::size_t warm_up = rounds / 2;
+  std::optional<ProcessUsage> before;
+  ProcessUsage peak;
+  for (std::size_t round = 1; round <= rounds; ++round) {
     ASSERT_TRUE(cut(round));
     const auto now = process_usage(pid);
     ASSERT_TRUE(now);
-    if (now->rss_kib > peak.rss_kib) peak.rss_kib = now->rss_kib;
-    if (now->open_fds > peak.open_fds) peak.open_fds = now->open_fds;
-    if (rounds > 3) std::cout << "round " << round - 1 << ": " << describe(*now) << std::endl;
+    if (round == warm_up) before = now;
+    peak.rss_kib = std::max(peak.rss_kib, now->rss_kib);
+    peak.open_fds = std::max(peak.open_fds, now->open_fds);
+    if (rounds > 4) std::cout << "round " << round << ": " << describe(*now) << std::endl;
   }
   const auto after = process_usage(pid);
-  ASSERT_TRUE(after);
-  std::cout << "client after " << rounds << " cuts: before " << describe(*before) << "; after "
-            << describe(*after) << "; peak " << describe(peak) << std::endl;
+  ASSERT_TRUE(before && after);
+  std::cout << "client over cuts " << warm_up + 1 << " to " << rounds << ": before "
+            << describe(*before) << "; after " << describe(*after) << "; peak " << describe(peak)
+            << std::endl;
 
   // Each cut waited the full retry delay.
   const auto closed = sim->lines_starting_with("closed ");
   const auto opened = sim->lines_starting_with("connection ");
-  ASSERT_GE(opened.size(), rounds + 2);
+  ASSERT_GE(opened.size(), rounds + 1);
   for (std::size_t i = 0; i + 1 < opened.size() && i < closed.size(); ++i) {
     const auto gap = opened[i + 1].at - closed[i].at;
     EXPECT_GE(gap, 4500ms) << "cut " << i + 1;

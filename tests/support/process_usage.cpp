@@ -8,7 +8,8 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (g++ installs no header for it): bytes allocated and not freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define TICKERLOOM_SANITIZED_HEAP 1
 #endif
 
