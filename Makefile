@@ -42,13 +42,13 @@ test-plain: deps build
 test-asan: deps
 	cmake -S . -B build-asan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=address,undefined
 	cmake --build build-asan -j$(JOBS) --target $(SAN_TARGETS)
-	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE fuzz
+	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
 
 # ThreadSanitizer; tests/tsan.supp names library code only.
 test-tsan: deps
 	cmake -S . -B build-tsan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=thread
 	cmake --build build-tsan -j$(JOBS) --target $(SAN_TARGETS)
-	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -LE fuzz
+	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
 
 demo: deps build
 	PROTOCOL=$(PROTOCOL) scripts/demo $(BUILD_DIR)

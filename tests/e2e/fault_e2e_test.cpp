@@ -117,14 +117,21 @@ TEST(FaultE2E, KeysStayPromptWhileTheFeedFloodsJunk) {
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   ASSERT_TRUE(s->wait_for_text("600 symbols", 3s)) << s->capture();
 
-  // About 4,000 junk frames a second: texts that are not feed messages, deep nesting, and
-  // binary frames of invalid UTF-8.
+  // Junk as fast as the client takes it: texts that are not feed messages, deep nesting, and
+  // binary frames of invalid UTF-8. Each burst is followed by one real update, and the next
+  // burst waits until the simulator has written that one out, so its queue for the client
+  // never overflows (which would cut the connection).
   std::atomic<bool> stop{false};
-  std::atomic<std::size_t> floods{0};
+  std::atomic<std::size_t> bursts{0};
+  const auto flood_started = Clock::now();
   std::thread flooder([&] {
     while (!stop) {
-      if (sim->command("flood 200")) ++floods;
-      std::this_thread::sleep_for(50ms);
+      const std::size_t n = bursts;
+      if (!sim->command("flood 200") || !sim->command("set ZZFL " + std::to_string(n + 1)) ||
+          !sim->wait_for_lines("sent set ZZFL ", n + 1, 10s)) {
+        break;
+      }
+      ++bursts;
     }
   });
 
@@ -154,16 +161,18 @@ TEST(FaultE2E, KeysStayPromptWhileTheFeedFloodsJunk) {
 
   stop = true;
   flooder.join();
-  std::cout << "junk frames sent: " << floods * 200 << "; slowest key to screen: " << slowest_ms
-            << " ms" << std::endl;
-  EXPECT_GE(floods.load(), 10u);
+  const double seconds =
+      std::chrono::duration<double>(Clock::now() - flood_started).count();
+  std::cout << "junk frames sent: " << bursts * 200 << " in " << seconds
+            << " s; slowest key to screen: " << slowest_ms << " ms" << std::endl;
+  EXPECT_GE(bursts.load(), 10u);
 
-  // The junk changed nothing, and a real update behind it still arrives on the same
-  // connection.
+  // The junk added nothing (the two symbols are ZZFL and ZZQX), and a real update behind it
+  // still arrives on the same connection.
   ASSERT_TRUE(sim->command("set ZZQX 9.99"));
   ASSERT_TRUE(s->wait_for_text("ZZQX       9.99", 5s)) << s->capture();
   const std::string screen = s->capture();
-  EXPECT_NE(screen.find("601 symbols"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("602 symbols"), std::string::npos) << screen;
   EXPECT_NE(screen.find(kConnected), std::string::npos) << screen;
   EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u);
   EXPECT_TRUE(sim->lines_starting_with("closed ").empty());

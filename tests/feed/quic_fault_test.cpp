@@ -1,0 +1,141 @@
+// The real QUIC feed task under faults: connections closed by the server again and again
+// must not leak descriptors or memory, and a flood of junk streams changes nothing.
+
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "feed/quic_client.hpp"
+#include "support/feed_runner.hpp"
+#include "support/process_usage.hpp"
+#include "support/sim_process.hpp"
+#include "support/test_certs.hpp"
+
+namespace tickerloom::feed {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FeedRunner;
+using test::SimProcess;
+using test::TestCertificates;
+
+constexpr auto kWait = 10s;
+constexpr std::size_t kSymbols = 4000;
+
+class QuicFaults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    certs_ = new TestCertificates();
+    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
+    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    if (saved_) {
+      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
+    } else {
+      unsetenv("SSL_CERT_FILE");
+    }
+    delete certs_;
+    certs_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
+
+  static std::unique_ptr<SimProcess> serve(std::vector<std::string> extra) {
+    std::vector<std::string> args{"--quic", "127.0.0.1:0", "--cert", certs_->good.cert,
+                                  "--key", certs_->good.key};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return SimProcess::start(args);
+  }
+  static std::unique_ptr<FeedRunner> feed(const SimProcess& sim) {
+    const std::string url = "quic://127.0.0.1:" + std::to_string(sim.quic_port());
+    return std::make_unique<FeedRunner>([url](std::shared_ptr<Shared> state) {
+      return quic_consumer_loop(url, "", std::move(state),
+                                QuicClientOptions{100ms, 2000ms, 5000ms});
+    });
+  }
+
+  static inline TestCertificates* certs_ = nullptr;
+  static inline std::optional<std::string> saved_;
+};
+
+// Closes the connection from the server and waits until the next one is authenticated and
+// its snapshot applied. Attempts are counted from 1.
+::testing::AssertionResult close_and_return(SimProcess& sim, FeedRunner& feed,
+                                            std::size_t attempt) {
+  if (!sim.command("close bye")) return ::testing::AssertionFailure() << "close refused";
+  if (!sim.wait_for_lines("quic-auth ", attempt + 1, kWait)) {
+    return ::testing::AssertionFailure() << "no reconnect after close " << attempt;
+  }
+  const std::string mark = "MARK" + std::to_string(attempt);
+  if (!sim.command("set " + mark + " 1.5") ||
+      !feed.wait_until([&](const App& a) { return a.connected && a.symbols.contains(mark); },
+                       kWait)) {
+    return ::testing::AssertionFailure() << "no data after reconnect " << attempt;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(QuicFaults, TwentyClosesInARowLeakNoDescriptorsOrMemory) {
+  auto sim = serve({"--symbols", std::to_string(kSymbols), "--rate", "20", "--batch", "50",
+                    "--seed", "11", "--ping-every", "0.5"});
+  ASSERT_TRUE(sim);
+  auto runner = feed(*sim);
+  ASSERT_TRUE(runner->wait_until(
+      [](const App& a) { return a.connected && a.symbols.size() == kSymbols; }, kWait));
+
+  std::size_t attempt = 1;
+  for (; attempt <= 3; ++attempt) ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
+  const auto before = test::process_usage(::getpid());
+  const std::size_t heap_before = test::heap_in_use();
+  ASSERT_TRUE(before);
+
+  constexpr std::size_t kRounds = 20;
+  for (std::size_t i = 0; i < kRounds; ++i, ++attempt) {
+    ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
+  }
+  const auto after = test::process_usage(::getpid());
+  const std::size_t heap_after = test::heap_in_use();
+  ASSERT_TRUE(after);
+  std::cout << "after " << kRounds << " QUIC closes: before " << test::describe(*before)
+            << ", heap " << heap_before / 1024 << " KiB; after " << test::describe(*after)
+            << ", heap " << heap_after / 1024 << " KiB" << std::endl;
+
+  EXPECT_EQ(after->open_fds, before->open_fds);
+  EXPECT_LT(heap_after, heap_before + 8 * 1024 * 1024);
+}
+
+TEST_F(QuicFaults, AFloodOfJunkStreamsChangesNothingAndKeepsTheConnection) {
+  auto sim = serve({"--symbols", "50", "--rate", "0", "--seed", "5"});
+  ASSERT_TRUE(sim);
+  auto runner = feed(*sim);
+  ASSERT_TRUE(runner->wait_until(
+      [](const App& a) { return a.connected && a.symbols.size() == 50 && !a.ah_rows.empty(); },
+      kWait));
+  const App before = runner->snapshot();
+
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(sim->command("flood 200"));
+    const std::string mark = "MARK" + std::to_string(i);
+    ASSERT_TRUE(sim->command("set " + mark + " 2.5"));
+    ASSERT_TRUE(runner->wait_until([&](const App& a) { return a.symbols.contains(mark); }, kWait));
+  }
+
+  App after = runner->snapshot();
+  EXPECT_TRUE(after.connected);
+  for (int i = 0; i < 5; ++i) after.symbols.erase("MARK" + std::to_string(i));
+  EXPECT_EQ(after.symbols, before.symbols);
+  EXPECT_EQ(after.ah_rows, before.ah_rows);
+  EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tickerloom::feed
