@@ -16,7 +16,7 @@ SAN_TARGETS := unit_tests e2e_tests tickerloom tickerloom-sim
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
 
-.PHONY: all deps build client test test-plain test-asan test-tsan demo bench install deb clean
+.PHONY: all deps build client test test-plain test-sanitizers test-asan test-tsan demo bench install deb clean
 
 all: build
 
@@ -32,8 +32,11 @@ client:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tickerloom tickerloom_man
 
-# Everything: the normal build with its fuzzers, then the same tests under the sanitizers.
-test: test-plain test-asan test-tsan
+# The normal build with its fuzzers. `make test-sanitizers` runs the same tests under ASan+UBSan
+# and under ThreadSanitizer (each about as long again as this, the first time).
+test: test-plain
+
+test-sanitizers: test-asan test-tsan
 
 test-plain: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)

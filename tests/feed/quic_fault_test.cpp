@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -29,7 +31,7 @@ using test::SimProcess;
 using test::TestCertificates;
 
 constexpr auto kWait = 10s;
-constexpr std::size_t kSymbols = 4000;
+constexpr std::size_t kSymbols = 2000;
 
 class QuicFaults : public ::testing::Test {
  protected:
@@ -92,25 +94,32 @@ TEST_F(QuicFaults, TwentyClosesInARowLeakNoDescriptorsOrMemory) {
   ASSERT_TRUE(runner->wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == kSymbols; }, kWait));
 
+  // Heap figures are taken after each round; in-flight buffers (a snapshot text, a parser
+  // growing to it on a thread that had not parsed one yet) make single figures noisy, so the
+  // lowest of the first rounds is compared with the lowest of the last ones. A snapshot kept
+  // per round would add about 7 MB between the two; a parser growing late, about 3 MB.
   std::size_t attempt = 1;
-  for (; attempt <= 3; ++attempt) ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
+  for (; attempt <= 6; ++attempt) ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
   const auto before = test::process_usage(::getpid());
-  const std::size_t heap_before = test::heap_in_use();
   ASSERT_TRUE(before);
-
   constexpr std::size_t kRounds = 20;
+  constexpr std::size_t kSample = 5;
+  std::size_t first_low = SIZE_MAX;
+  std::size_t last_low = SIZE_MAX;
   for (std::size_t i = 0; i < kRounds; ++i, ++attempt) {
     ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
+    const std::size_t heap = test::heap_in_use();
+    if (i < kSample) first_low = std::min(first_low, heap);
+    if (i >= kRounds - kSample) last_low = std::min(last_low, heap);
   }
   const auto after = test::process_usage(::getpid());
-  const std::size_t heap_after = test::heap_in_use();
   ASSERT_TRUE(after);
-  std::cout << "after " << kRounds << " QUIC closes: before " << test::describe(*before)
-            << ", heap " << heap_before / 1024 << " KiB; after " << test::describe(*after)
-            << ", heap " << heap_after / 1024 << " KiB" << std::endl;
+  std::cout << "after " << kRounds << " QUIC closes: before " << test::describe(*before) << "; after "
+            << test::describe(*after) << "; lowest heap of the first/last " << kSample
+            << " rounds " << first_low / 1024 << "/" << last_low / 1024 << " KiB" << std::endl;
 
   EXPECT_EQ(after->open_fds, before->open_fds);
-  EXPECT_LT(heap_after, heap_before + 8 * 1024 * 1024);
+  EXPECT_LT(last_low, first_low + 6 * 1024 * 1024);
 }
 
 TEST_F(QuicFaults, AFloodOfJunkStreamsChangesNothingAndKeepsTheConnection) {

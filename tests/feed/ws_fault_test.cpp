@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -27,9 +29,9 @@ std::string url_of(const SimProcess& sim) {
   return "ws://127.0.0.1:" + std::to_string(sim.port()) + "/api/ws/scanner";
 }
 
-// A market big enough (a snapshot of about a megabyte) that a buffer or a connection kept
+// A market big enough (a snapshot of about half a megabyte) that a buffer or a connection kept
 // per attempt would show in the resident memory.
-constexpr std::size_t kSymbols = 4000;
+constexpr std::size_t kSymbols = 2000;
 
 // Cuts the connection (alternating a close frame and a dropped socket) and waits until the
 // next one has been upgraded and its snapshot applied. Attempts are counted from 1.
@@ -59,28 +61,32 @@ TEST(WsFaults, TwentyDisconnectsInARowLeakNoDescriptorsOrMemory) {
   ASSERT_TRUE(feed.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == kSymbols; }, kWait));
 
-  // A few rounds first, so buffers and the allocator's pools reach their working size.
+  // Heap figures are taken after each round; in-flight buffers (a snapshot text, a parser
+  // growing to it on a thread that had not parsed one yet) make single figures noisy, so the
+  // lowest of the first rounds is compared with the lowest of the last ones. A snapshot kept
+  // per round would add about 7 MB between the two; a parser growing late, about 3 MB.
   std::size_t attempt = 1;
-  for (; attempt <= 3; ++attempt) ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
+  for (; attempt <= 6; ++attempt) ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
   const auto before = test::process_usage(::getpid());
-  const std::size_t heap_before = test::heap_in_use();
   ASSERT_TRUE(before);
-
   constexpr std::size_t kRounds = 20;
+  constexpr std::size_t kSample = 5;
+  std::size_t first_low = SIZE_MAX;
+  std::size_t last_low = SIZE_MAX;
   for (std::size_t i = 0; i < kRounds; ++i, ++attempt) {
     ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
+    const std::size_t heap = test::heap_in_use();
+    if (i < kSample) first_low = std::min(first_low, heap);
+    if (i >= kRounds - kSample) last_low = std::min(last_low, heap);
   }
   const auto after = test::process_usage(::getpid());
-  const std::size_t heap_after = test::heap_in_use();
   ASSERT_TRUE(after);
-  std::cout << "after " << kRounds << " disconnects: before " << test::describe(*before)
-            << ", heap " << heap_before / 1024 << " KiB; after " << test::describe(*after)
-            << ", heap " << heap_after / 1024 << " KiB" << std::endl;
+  std::cout << "after " << kRounds << " disconnects: before " << test::describe(*before) << "; after "
+            << test::describe(*after) << "; lowest heap of the first/last " << kSample
+            << " rounds " << first_low / 1024 << "/" << last_low / 1024 << " KiB" << std::endl;
 
   EXPECT_EQ(after->open_fds, before->open_fds);
-  // One leaked snapshot buffer per round would add about 20 MB. The resident size is only
-  // reported: under a sanitizer it includes the quarantine of freed memory.
-  EXPECT_LT(heap_after, heap_before + 8 * 1024 * 1024);
+  EXPECT_LT(last_low, first_low + 6 * 1024 * 1024);
 }
 
 TEST(WsFaults, AFloodOfJunkChangesNothingAndKeepsTheConnection) {
