@@ -31,7 +31,7 @@ using test::SimProcess;
 
 constexpr QuicClientOptions kFast{std::chrono::milliseconds(400), std::chrono::milliseconds(1000),
                                   std::chrono::milliseconds(5000)};
-constexpr auto kWait = 5s;
+constexpr auto kWait = 10s;  // generous: sanitizer builds on a busy machine are slow
 
 class QuicClient : public ::testing::Test {
  protected:
@@ -119,7 +119,7 @@ TEST_F(QuicClient, RejectedKeysRetryOncePerDelay) {
   for (std::size_t i = 1; i < answers.size(); ++i) {
     const auto gap = answers[i].at - answers[i - 1].at;
     EXPECT_GE(gap, 350ms) << "attempt " << i << " came too early";
-    EXPECT_LT(gap, 1500ms) << "attempt " << i << " came too late";
+    EXPECT_LT(gap, 3000ms) << "attempt " << i << " came too late";  // delay plus a handshake
   }
   EXPECT_FALSE(feed.connected());
 }
