@@ -31,6 +31,19 @@ struct ViewMemo {
   std::vector<SymbolRow> rows;
 };
 
+// A result the drawing computed from the rows, kept while they stay the same. A copy starts
+// empty, because the result may point into the rows it came from.
+struct RowsMemo {
+  RowsMemo() = default;
+  RowsMemo(const RowsMemo&) {}
+  RowsMemo& operator=(const RowsMemo&) {
+    value.reset();
+    return *this;
+  }
+  std::uint64_t version = 0;          // symbols.version() the value came from
+  std::shared_ptr<const void> value;  // none yet
+};
+
 // Everything the program knows: feed rows, connection status and the user's view selection.
 struct App {
   // The initial state with the row cap of views 0..7.
@@ -48,6 +61,7 @@ struct App {
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
   mutable ViewMemo view_memo;  // get_rows' last result; used under the lock like every field
+  mutable RowsMemo summary_memo;  // the summary panel's aggregates of the rows
 };
 
 // The App behind its one mutex; every access to app holds m.

@@ -130,6 +130,20 @@ Summary summarize(const App& app) {
   return s;
 }
 
+namespace {
+
+// The aggregates of the rows, computed once per change of the rows: idle frames reuse them.
+const Summary& remembered_summary(const App& app) {
+  RowsMemo& memo = app.summary_memo;
+  if (!memo.value || memo.version != app.symbols.version()) {
+    memo.value = std::make_shared<const Summary>(summarize(app));
+    memo.version = app.symbols.version();
+  }
+  return *static_cast<const Summary*>(memo.value.get());
+}
+
+}  // namespace
+
 std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
   std::size_t end = 0;
   while (end < text.size()) {
@@ -153,7 +167,7 @@ void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTi
   box.bottom_titles.push_back(
       term::Line({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right));
   term::render_block(box, area, buf);
-  term::render_paragraph(term::Paragraph(summary_lines(app, summarize(app))), box.inner(area), buf);
+  term::render_paragraph(term::Paragraph(summary_lines(app, remembered_summary(app))), box.inner(area), buf);
 }
 
 }  // namespace tickerloom::ui
