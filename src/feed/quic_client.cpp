@@ -74,7 +74,11 @@ asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const st
 
   set_connected(shared, true);
   FeedStreams& streams = conn.streams();
-  const auto apply = [&shared](std::string_view text) { apply_ws_message(shared, text); };
+  MessageReader reader;  // this connection's parser and records, reused message after message
+  const auto apply = [&shared, &reader](std::string_view text) {
+    apply_ws_message(shared, text, reader);
+    reader.trim();  // a snapshot grows the parser to megabytes; updates need far less
+  };
   auto ended = co_await conn.drive([&] {
     streams.deliver(apply);
     return false;  // only the connection's end leaves the message loop

@@ -37,6 +37,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t kKeepReadBytes = 1 << 20;  // read buffer kept between messages
 
 void set_connected(Shared& shared, bool value) {
   std::lock_guard lock(shared.m);
@@ -44,8 +45,8 @@ void set_connected(Shared& shared, bool value) {
 }
 
 // Hands a payload that is not known to be UTF-8 (binary, ping, pong) to the state, or drops it.
-void apply_if_utf8(Shared& shared, std::string_view payload) {
-  if (utf8::is_valid(payload)) apply_ws_message(shared, payload);
+void apply_if_utf8(Shared& shared, std::string_view payload, MessageReader& reader) {
+  if (utf8::is_valid(payload)) apply_ws_message(shared, payload, reader);
 }
 
 Error error_from(std::string_view step, const boost::system::error_code& ec) {
@@ -84,23 +85,30 @@ Result<void> configure_tls_peer(SSL* ssl, const WsUrl& url) {
 // Reads messages until the stream fails or ends; each one is applied before the next read.
 template <class Ws>
 asio::awaitable<void> stream_messages(Ws& ws, Shared& shared) {
+  MessageReader reader;  // this connection's parser and records, reused message after message
   // Beast answers pings and the close frame itself; their payloads (a close frame's reason)
   // are handed over as text like any other message.
-  ws.control_callback([&shared](websocket::frame_type, beast::string_view payload) {
-    apply_if_utf8(shared, std::string_view(payload.data(), payload.size()));
+  ws.control_callback([&shared, &reader](websocket::frame_type, beast::string_view payload) {
+    apply_if_utf8(shared, std::string_view(payload.data(), payload.size()), reader);
   });
   beast::flat_buffer buffer;
   for (;;) {
     auto [ec, size] = co_await ws.async_read(buffer, kNoThrow);
-    if (ec) co_return;  // error, close frame or end of stream: the attempt is over
+    if (ec) {  // error, close frame or end of stream: the attempt is over
+      ws.control_callback();  // the reader it uses ends here
+      co_return;
+    }
     const auto data = buffer.cdata();
     const std::string_view text(static_cast<const char*>(data.data()), data.size());
     if (ws.got_text()) {
-      apply_ws_message(shared, text);  // Beast has already rejected invalid UTF-8 text
+      apply_ws_message(shared, text, reader);  // Beast has already rejected invalid UTF-8 text
     } else {
-      apply_if_utf8(shared, text);
+      apply_if_utf8(shared, text, reader);
     }
     buffer.consume(buffer.size());
+    // A snapshot grows the read buffer and the parser to megabytes; updates need far less.
+    reader.trim();
+    if (buffer.capacity() > kKeepReadBytes) buffer.shrink_to_fit();
   }
 }
 

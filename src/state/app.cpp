@@ -8,10 +8,10 @@
 namespace tickerloom {
 namespace {
 
-// The rows of the last message parsed on this thread, kept for their strings' storage.
-MessageBuffer& thread_buffer() {
-  thread_local MessageBuffer buffer;
-  return buffer;
+// Parsing storage for callers without their own reader, one per thread.
+MessageReader& thread_reader() {
+  thread_local MessageReader reader;
+  return reader;
 }
 
 }  // namespace
@@ -49,8 +49,12 @@ void apply_message(App& app, MessageBuffer& message) {
 }
 
 void apply_ws_message(Shared& shared, std::string_view text) {
-  MessageBuffer& buffer = thread_buffer();
-  if (!parse_ws_message_into(text, buffer) || buffer.kind == MessageKind::Ping) return;
+  apply_ws_message(shared, text, thread_reader());
+}
+
+void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader) {
+  MessageBuffer& buffer = reader.buffer();
+  if (!reader.read(text) || buffer.kind == MessageKind::Ping) return;
   {
     std::lock_guard lock(shared.m);
     apply_message(shared.app, buffer);

@@ -81,6 +81,9 @@ std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
 // that do not parse are dropped without taking the lock.
 void apply_ws_message(Shared& shared, std::string_view text);
 
+// The same with the connection's own parsing storage (the one above keeps one per thread).
+void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader);
+
 // Records, under the lock, when the feed's next connection attempt is due; the transports
 // call it as they start waiting after a failed or lost connection.
 void note_retry_at(Shared& shared, SteadyTime at);

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -335,8 +336,10 @@ std::vector<Row> take_rows(std::vector<Row>& rows, std::size_t count) {
 
 }  // namespace
 
-Result<void> parse_ws_message_into(std::string_view text, MessageBuffer& buffer) {
-  thread_local dom::parser parser;
+namespace {
+
+// Parses text into buffer with parser, which keeps its storage for the next text.
+Result<void> parse_with(dom::parser& parser, std::string_view text, MessageBuffer& buffer) {
   dom::element root;
   const auto code = parser.parse(text.data(), text.size()).get(root);
   if (code == simdjson::NUMBER_ERROR) {
@@ -354,6 +357,38 @@ Result<void> parse_ws_message_into(std::string_view text, MessageBuffer& buffer)
     if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, buffer);
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> parse_ws_message_into(std::string_view text, MessageBuffer& buffer) {
+  thread_local dom::parser parser;
+  return parse_with(parser, text, buffer);
+}
+
+MessageReader::MessageReader() : parser_(std::make_unique<dom::parser>()) {}
+
+MessageReader::~MessageReader() = default;
+
+Result<void> MessageReader::read(std::string_view text) { return parse_with(*parser_, text, buffer_); }
+
+// What a trimmed reader keeps: updates of a few hundred rows fit well within these, a
+// 10,000-row snapshot does not.
+constexpr std::size_t kKeepTextBytes = 1 << 20;
+constexpr std::size_t kKeepRecords = 1024;
+
+void MessageReader::trim() {
+  if (parser_->capacity() > kKeepTextBytes) parser_ = std::make_unique<dom::parser>();
+  const auto keep = [](auto& rows) {
+    if (rows.capacity() <= kKeepRecords) return;
+    rows.resize(std::min(rows.size(), kKeepRecords));
+    rows.shrink_to_fit();
+  };
+  keep(buffer_.symbol_rows);
+  keep(buffer_.ah_rows);
+  buffer_.kind = MessageKind::Ping;
+  buffer_.symbol_count = 0;
+  buffer_.ah_count = 0;
 }
 
 Result<WsMessage> parse_ws_message(std::string_view text) {

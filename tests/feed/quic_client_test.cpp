@@ -99,7 +99,9 @@ TEST_F(QuicClient, ConnectsOnlyAfterTheKeyIsAcceptedAndAppliesTheFeed) {
   FeedRunner wrong(task(url(*sim), "nope"));
   ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait));
   EXPECT_FALSE(wrong.connected()) << "connected before the key was accepted";
-  EXPECT_EQ(sim->lines_starting_with("quic-auth 1 ").front().text, "quic-auth 1 rejected");
+  for (const auto& line : sim->lines_starting_with("quic-auth ")) {
+    EXPECT_TRUE(line.text.ends_with(" rejected")) << line.text;
+  }
   EXPECT_GE(sim->lines_starting_with("quic-tls ").size(), 2u) << "the handshakes did complete";
 
   FeedRunner right(task(url(*sim), "k3y"));

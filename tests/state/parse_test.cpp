@@ -333,15 +333,15 @@ TEST(ParseWsMessageInto, ReusedRecordsKeepNothingOfEarlierMessages) {
       afterhours(kAhRow),
       afterhours(R"({"sym":"T","last":1,"prev":1,"chg":0,"vol":1,"dvol":1})"),
       R"({"type":"ping"})",
+      snapshot(std::vector<std::string>(3000, row())),  // big enough for a trim to give back
+      R"({"type":"update","symbols":[["X",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]})",
       snapshot({}),
   };
-  MessageBuffer buffer;
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    const auto fresh = parse_ws_message(text);
-    const auto into = parse_ws_message_into(text, buffer);
-    ASSERT_EQ(bool(fresh), bool(into));
-    if (!fresh) continue;
+  // The same buffer against a fresh parse, through both the per-thread parser and a reader
+  // that is trimmed after every message.
+  const auto expect_same = [](const Result<WsMessage>& fresh, bool parsed, const MessageBuffer& buffer) {
+    ASSERT_EQ(bool(fresh), parsed);
+    if (!fresh) return;
     ASSERT_EQ(buffer.kind, static_cast<MessageKind>(fresh->index()));
     if (const auto* ah = std::get_if<AfterHoursGainers>(&*fresh)) {
       EXPECT_EQ(std::vector<AhRow>(buffer.ah_rows.begin(), buffer.ah_rows.begin() + buffer.ah_count), ah->symbols);
@@ -349,6 +349,15 @@ TEST(ParseWsMessageInto, ReusedRecordsKeepNothingOfEarlierMessages) {
       EXPECT_EQ(std::vector<SymbolRow>(buffer.symbol_rows.begin(), buffer.symbol_rows.begin() + buffer.symbol_count),
                 rows_of(*fresh));
     }
+  };
+  MessageBuffer buffer;
+  MessageReader reader;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const auto fresh = parse_ws_message(text);
+    expect_same(fresh, bool(parse_ws_message_into(text, buffer)), buffer);
+    expect_same(fresh, bool(reader.read(text)), reader.buffer());
+    reader.trim();  // what a feed connection does after every message
   }
 }
 
