@@ -32,9 +32,9 @@ client:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tickerloom tickerloom_man
 
-# The normal build with its fuzzers. `make test-sanitizers` runs the same tests under ASan+UBSan
-# and under ThreadSanitizer (each about as long again as this, the first time).
-test: test-plain
+# Every test: the normal build with its fuzzers, then the same tests under ASan+UBSan and under
+# ThreadSanitizer (on two cores, from nothing: about 8, 14 and 7 minutes).
+test: test-plain test-sanitizers
 
 test-sanitizers: test-asan test-tsan
 
