@@ -3,6 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +15,8 @@
 #include "state/views.hpp"
 #include "term/buffer.hpp"
 #include "term/diff.hpp"
+#include "term/terminal.hpp"
+#include "ui/frame.hpp"
 #include "ui/screen.hpp"
 #include "ui/summary.hpp"
 
@@ -104,6 +110,30 @@ BENCHMARK(BM_Frame)
     ->Args({10000, 7})
     ->Args({10000, 8})
     ->Unit(benchmark::kMicrosecond);
+
+// Frames as the program's loop draws them, onto a terminal writing to /dev/null: with nothing
+// changed since the frame before (arg 0), and with only the feed's age ticking (arg 1).
+void BM_LoopFrame(benchmark::State& state) {
+  auto shared = market(10000, 0);
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  auto terminal = term::Terminal::create(null_fd, [] { return Result<term::Size>(term::Size{kWidth, kHeight}); });
+  if (!terminal) {
+    state.SkipWithError("no terminal");
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  shared->app.last_message_at = start;
+  tickerloom::ui::FrameMemo memo;
+  auto now = start;
+  (void)tickerloom::ui::draw_frame(*terminal, *shared, memo, now);
+  const bool ticking = state.range(0) == 1;
+  for (auto _ : state) {
+    if (ticking) now += std::chrono::milliseconds(100);
+    if (!tickerloom::ui::draw_frame(*terminal, *shared, memo, now)) state.SkipWithError("write failed");
+  }
+  ::close(null_fd);
+}
+BENCHMARK(BM_LoopFrame)->ArgName("age_ticks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The parts of a frame at 10,000 symbols: the summary's aggregates and the view's rows.
 void BM_Summarize(benchmark::State& state) {

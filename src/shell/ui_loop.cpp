@@ -15,7 +15,7 @@
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
 #include "term/terminal.hpp"
-#include "ui/screen.hpp"
+#include "ui/frame.hpp"
 
 namespace tickerloom {
 
@@ -47,6 +47,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   term::InputReader& input = **created;
   // New feed data wakes the loop at once instead of at the next idle redraw.
   if (shared->updates.fd() >= 0) input.add_wake_fd(shared->updates.fd());
+  ui::FrameMemo frame_memo;  // what the screen shows, so an unchanged frame is not built again
 
   for (;;) {
     const auto size = term::terminal_size(STDOUT_FILENO);
@@ -56,7 +57,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
 
     const auto now = std::chrono::steady_clock::now();
     shared->updates.take();  // taken before the state is read: later news wakes the loop again
-    if (auto r = terminal->draw([&](term::Buffer& frame) { ui::render_screen(*shared, frame, now); }); !r) return r;
+    if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now); !r) return r;
 
     auto event = wait_for_redraw(input, shared->updates, now, RedrawPacing{kIdleRedraw});
     if (!event) return tl::unexpected(event.error());

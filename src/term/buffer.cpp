@@ -54,6 +54,32 @@ void Buffer::set_style(const Rect& rect, const Style& style) {
 
 void Buffer::reset() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
 
+namespace {
+
+// The cells of rows [top, bottom) of area, as offsets into its cell vector.
+std::pair<std::size_t, std::size_t> row_cells(const Rect& area, int top, int bottom) {
+  top = std::clamp(top, area.top(), area.bottom());
+  bottom = std::clamp(bottom, top, area.bottom());
+  const auto offset = [&area](int row) { return static_cast<std::size_t>(row - area.top()) * area.width; };
+  return {offset(top), offset(bottom)};
+}
+
+}  // namespace
+
+void Buffer::reset_rows(int top, int bottom) {
+  const auto [begin, end] = row_cells(area_, top, bottom);
+  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(begin), cells_.begin() + static_cast<std::ptrdiff_t>(end),
+            Cell{});
+}
+
+void Buffer::swap_rows(Buffer& other, int top, int bottom) {
+  assert(other.area_ == area_);
+  const auto [begin, end] = row_cells(area_, top, bottom);
+  std::swap_ranges(cells_.begin() + static_cast<std::ptrdiff_t>(begin),
+                   cells_.begin() + static_cast<std::ptrdiff_t>(end),
+                   other.cells_.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
 void Buffer::resize(const Rect& area) {
   area_ = area;
   cells_.assign(area.area(), Cell{});

@@ -60,6 +60,10 @@ class Buffer {
 
   // Makes every cell a blank default cell.
   void reset();
+  // Makes the cells of rows [top, bottom) blank default cells (absolute rows; cut to the area).
+  void reset_rows(int top, int bottom);
+  // Exchanges the cells of rows [top, bottom) with other's, which covers the same area.
+  void swap_rows(Buffer& other, int top, int bottom);
   // Covers a new area with blank default cells.
   void resize(const Rect& area);
 

@@ -1,5 +1,6 @@
 #include "term/diff.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <vector>
@@ -54,17 +55,20 @@ void append_move(std::string& out, int x, int y) {
   out += 'H';
 }
 
-// Writes the cells of next that differ from prev, or all of them when prev is null.
-void write_cells(const Buffer* prev, const Buffer& next, std::string& out) {
+// Writes the cells of rows [top, bottom) of next that differ from prev, or all of them when
+// prev is null.
+void write_cells(const Buffer* prev, const Buffer& next, int top, int bottom, std::string& out) {
   const Rect area = next.area();
+  top = std::max(top, area.top());
+  bottom = std::min(bottom, area.bottom());
   const std::vector<Cell>& cells = next.cells();
   const Cell* old = prev != nullptr ? prev->cells().data() : nullptr;
   const Cell plain;
   const Cell* pen = &plain;  // cell whose style the terminal currently uses
   int cursor_x = -1;
   int cursor_y = -1;
-  std::size_t i = 0;
-  for (int y = area.top(); y < area.bottom(); ++y) {
+  std::size_t i = top > area.top() ? static_cast<std::size_t>(top - area.top()) * area.width : 0;
+  for (int y = top; y < bottom; ++y) {
     for (int x = area.left(); x < area.right(); ++x, ++i) {
       const Cell& cell = cells[i];
       // The cell behind a wide character is drawn together with it.
@@ -87,10 +91,17 @@ void write_cells(const Buffer* prev, const Buffer& next, std::string& out) {
 
 void append_diff(const Buffer& prev, const Buffer& next, std::string& out) {
   assert(prev.area() == next.area());
-  write_cells(&prev, next, out);
+  write_cells(&prev, next, next.area().top(), next.area().bottom(), out);
 }
 
-void append_full(const Buffer& next, std::string& out) { write_cells(nullptr, next, out); }
+void append_diff_rows(const Buffer& prev, const Buffer& next, int top, int bottom, std::string& out) {
+  assert(prev.area() == next.area());
+  write_cells(&prev, next, top, bottom, out);
+}
+
+void append_full(const Buffer& next, std::string& out) {
+  write_cells(nullptr, next, next.area().top(), next.area().bottom(), out);
+}
 
 std::string diff(const Buffer& prev, const Buffer& next) {
   std::string out;

@@ -20,6 +20,9 @@ namespace term {
 // that differ are written. Both buffers must cover the same area.
 void append_diff(const Buffer& prev, const Buffer& next, std::string& out);
 
+// The same for rows [top, bottom) of the area only (absolute rows; cut to the area).
+void append_diff_rows(const Buffer& prev, const Buffer& next, int top, int bottom, std::string& out);
+
 // Appends to out the bytes that write every cell of next (after the screen was cleared).
 void append_full(const Buffer& next, std::string& out);
 

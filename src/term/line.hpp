@@ -27,6 +27,8 @@ struct Span {
   Span(std::string text, Style span_style = Style()) : content(std::move(text)), style(span_style) {}
   // text without style; lets string literals stand for spans.
   Span(const char* text) : content(text) {}
+
+  bool operator==(const Span&) const = default;
 };
 
 // A row of spans; never wraps.
@@ -46,6 +48,8 @@ struct Line {
   }
   // Cells the line takes when drawn without limit.
   std::size_t width() const;
+
+  bool operator==(const Line&) const = default;
 };
 
 // Draws line on the first row of area: line.style over the whole row, then the spans

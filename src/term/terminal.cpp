@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -79,7 +80,7 @@ void Terminal::restore_cursor() noexcept {
   cursor_hidden_ = false;
 }
 
-Result<void> Terminal::begin_frame() {
+Result<bool> Terminal::start_frame() {
   auto size = size_query_();
   if (!size) return tl::unexpected(size.error());
   const Rect area = full_area(*size);
@@ -87,21 +88,42 @@ Result<void> Terminal::begin_frame() {
     front_.resize(area);
     back_.resize(area);
     full_redraw_ = true;
-  } else {
-    back_.reset();
   }
-  return {};
+  band_top_ = band_bottom_ = 0;
+  return full_redraw_;
 }
 
-Result<void> Terminal::end_frame() {
+Buffer& Terminal::redraw_rows(int top, int bottom) {
+  const Rect area = back_.area();
+  band_top_ = std::clamp(top, area.top(), area.bottom());
+  band_bottom_ = std::clamp(bottom, band_top_, area.bottom());
+  if (band_top_ == area.top() && band_bottom_ == area.bottom()) {
+    back_.reset();
+  } else {
+    back_.reset_rows(band_top_, band_bottom_);
+  }
+  return back_;
+}
+
+Result<void> Terminal::finish_frame() {
+  const Rect area = back_.area();
+  const bool whole = band_top_ == area.top() && band_bottom_ == area.bottom();
   out_.assign(kHideCursor);
   if (full_redraw_) {
+    // Only a whole frame can repaint an unknown screen; a caller that drew less is told so by
+    // start_frame and the screen stays unknown until it draws everything.
+    if (!whole) return write_all(out_);
     out_ += kClearScreen;
     append_full(back_, out_);
-  } else {
-    append_diff(front_, back_, out_);
+  } else if (band_top_ < band_bottom_) {
+    append_diff_rows(front_, back_, band_top_, band_bottom_, out_);
   }
-  std::swap(front_, back_);
+  if (whole) {
+    std::swap(front_, back_);
+  } else {
+    front_.swap_rows(back_, band_top_, band_bottom_);
+  }
+  band_top_ = band_bottom_ = 0;
   // Whatever part of the frame reached the screen, the cursor may now be hidden.
   cursor_hidden_ = true;
   auto written = write_all(out_);

@@ -52,10 +52,20 @@ class Terminal {
   // changed size clears the screen (ESC[2J) and writes every cell.
   template <class Render>
   Result<void> draw(Render&& render) {
-    if (auto ready = begin_frame(); !ready) return ready;
-    std::forward<Render>(render)(back_);
-    return end_frame();
+    if (auto ready = start_frame(); !ready) return tl::unexpected(ready.error());
+    std::forward<Render>(render)(redraw_rows(0, back_.area().height));
+    return finish_frame();
   }
+
+  // The same frame in steps, for a caller that draws under a lock and writes after releasing
+  // it, and may redraw only some rows. start_frame() adapts to the current size and says
+  // whether every row must be drawn (the size changed, or a failed write left the screen
+  // unknown). redraw_rows(top, bottom) blanks those rows of the frame and returns it: only
+  // they are compared and written, so cells drawn elsewhere are ignored; without that call
+  // the frame repeats the last one and writes ESC[?25l alone. finish_frame() writes it.
+  Result<bool> start_frame();
+  Buffer& redraw_rows(int top, int bottom);
+  Result<void> finish_frame();
 
   // Shows the cursor (ESC[?25h).
   Result<void> show_cursor();
@@ -68,10 +78,6 @@ class Terminal {
  private:
   Terminal(int fd, SizeQuery query, Size size);
 
-  // Adapts to the current size and resets the back buffer.
-  Result<void> begin_frame();
-  // Writes the frame and swaps the buffers.
-  Result<void> end_frame();
   // Shows the cursor if a frame hid it; used on destruction and move-assignment.
   void restore_cursor() noexcept;
 
@@ -81,6 +87,8 @@ class Terminal {
   Buffer back_;               // the frame being drawn
   std::string out_;           // frame bytes, kept to reuse its memory
   bool full_redraw_ = false;  // the screen content is unknown: clear and write everything
+  int band_top_ = 0;          // the rows [band_top_, band_bottom_) of this frame are redrawn
+  int band_bottom_ = 0;
   bool cursor_hidden_ = false;
 };
 

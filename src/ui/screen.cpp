@@ -17,11 +17,15 @@ ScreenLayout screen_layout(term::Rect area) {
 }
 
 void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now) {
-  const ScreenLayout layout = screen_layout(frame.area());
   std::lock_guard lock(shared.m);
-  render_summary(shared.app, layout.summary, frame, now);
-  render_table(shared.app, layout.lower, frame);
-  if (shared.app.help_open) render_help(frame.area(), frame);
+  render_screen_locked(shared.app, frame, now);
+}
+
+void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now) {
+  const ScreenLayout layout = screen_layout(frame.area());
+  render_summary(app, layout.summary, frame, now);
+  render_table(app, layout.lower, frame);
+  if (app.help_open) render_help(frame.area(), frame);
 }
 
 std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row) {

@@ -28,6 +28,9 @@ ScreenLayout screen_layout(term::Rect area);
 // feed's freshness texts. The help overlay, while open, is drawn over both panels.
 void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now);
 
+// The same for a caller that holds the lock already.
+void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now);
+
 // The view whose tab label is drawn on cell (column, row) of a screen of the given area,
 // laid out exactly as render_screen draws app; none for any other cell.
 std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row);

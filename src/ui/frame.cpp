@@ -1,0 +1,57 @@
+#include "ui/frame.hpp"
+
+#include <mutex>
+
+#include "ui/feed_status.hpp"
+#include "ui/help.hpp"
+#include "ui/screen.hpp"
+#include "ui/summary.hpp"
+
+namespace tickerloom::ui {
+
+Redraw FrameMemo::compare(const App& app, term::Rect area, SteadyTime now) const {
+  if (!valid_ || area != area_ || app.symbols.version() != rows_version_ || app.connected != connected_ ||
+      app.tab != tab_ || app.scroll != scroll_ || app.search_mode != search_mode_ || app.help_open != help_open_ ||
+      app.search != search_ || app.ah_rows != ah_rows_) {
+    return Redraw::Everything;
+  }
+  // The freshness texts tick with the clock; they sit on the summary panel's border.
+  return feed_status_titles(app, now) == freshness_ ? Redraw::Nothing : Redraw::Summary;
+}
+
+void FrameMemo::remember(const App& app, term::Rect area, SteadyTime now) {
+  valid_ = true;
+  area_ = area;
+  rows_version_ = app.symbols.version();
+  if (ah_rows_ != app.ah_rows) ah_rows_ = app.ah_rows;
+  connected_ = app.connected;
+  tab_ = app.tab;
+  scroll_ = app.scroll;
+  search_ = app.search;
+  search_mode_ = app.search_mode;
+  help_open_ = app.help_open;
+  freshness_ = feed_status_titles(app, now);
+}
+
+Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now) {
+  auto must_draw_all = terminal.start_frame();
+  if (!must_draw_all) return tl::unexpected(must_draw_all.error());
+  const term::Rect area = terminal.area();
+  {
+    std::lock_guard lock(shared.m);
+    const App& app = shared.app;
+    const Redraw redraw = *must_draw_all ? Redraw::Everything : memo.compare(app, area, now);
+    if (redraw == Redraw::Everything) {
+      render_screen_locked(app, terminal.redraw_rows(area.top(), area.bottom()), now);
+    } else if (redraw == Redraw::Summary) {
+      const term::Rect summary = screen_layout(area).summary;
+      term::Buffer& frame = terminal.redraw_rows(summary.top(), summary.bottom());
+      render_summary(app, summary, frame, now);
+      if (app.help_open) render_help(area, frame);  // the overlay may cover part of the panel
+    }
+    if (redraw != Redraw::Nothing) memo.remember(app, area, now);
+  }
+  return terminal.finish_frame();
+}
+
+}  // namespace tickerloom::ui

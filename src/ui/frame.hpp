@@ -1,0 +1,48 @@
+#pragma once
+// One frame of the running program, redrawing only what changed since the frame before: an
+// idle screen costs a comparison, a freshness text that ticks costs the summary panel.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "state/app.hpp"
+#include "term/line.hpp"
+#include "term/rect.hpp"
+#include "term/terminal.hpp"
+
+namespace tickerloom::ui {
+
+// How much of the screen the next frame must draw.
+enum class Redraw { Nothing, Summary, Everything };
+
+// Everything the last frame was drawn from, compared field by field with the state.
+class FrameMemo {
+ public:
+  // What a frame of app on area as of now must redraw over the frame remembered; the caller
+  // holds the state's lock.
+  Redraw compare(const App& app, term::Rect area, SteadyTime now) const;
+  // Remembers app on area as of now as what the screen shows; the caller holds the lock.
+  void remember(const App& app, term::Rect area, SteadyTime now);
+
+ private:
+  bool valid_ = false;
+  term::Rect area_;
+  std::uint64_t rows_version_ = 0;
+  std::vector<AhRow> ah_rows_;
+  bool connected_ = false;
+  std::size_t tab_ = 0;
+  std::size_t scroll_ = 0;
+  std::string search_;
+  bool search_mode_ = false;
+  bool help_open_ = false;
+  std::vector<term::Line> freshness_;  // the feed freshness titles as drawn
+};
+
+// Draws the next frame of shared onto terminal: under the lock, compares the state with memo
+// and draws what changed, then writes after releasing it. now dates the freshness texts.
+Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now);
+
+}  // namespace tickerloom::ui

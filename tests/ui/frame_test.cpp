@@ -1,0 +1,273 @@
+// Frames that redraw only what changed: the screen they leave must be the screen a whole
+// redraw would give, after any sequence of changes, and an idle or ticking screen must cost
+// no more than its change.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "state/app.hpp"
+#include "term/diff.hpp"
+#include "term/terminal.hpp"
+#include "ui/frame.hpp"
+#include "ui/screen.hpp"
+
+namespace tickerloom {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kHide = "\x1b[?25l";
+
+// A terminal as far as our frames use it: cursor moves, clears, colours, text. Each cell keeps
+// its text and the SGR sequence it was written with.
+class ScreenModel {
+ public:
+  ScreenModel(int columns, int rows) : columns_(columns), rows_(rows) { clear(); }
+
+  void feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+        ASSERT_LT(end, bytes.size());
+        const std::string params(bytes.substr(i + 2, end - i - 2));
+        switch (bytes[end]) {
+          case 'H': {
+            const auto semi = params.find(';');
+            y_ = std::atoi(params.substr(0, semi).c_str()) - 1;
+            x_ = std::atoi(params.substr(semi + 1).c_str()) - 1;
+            break;
+          }
+          case 'J':
+            EXPECT_EQ(params, "2");
+            clear();
+            break;
+          case 'm':
+            pen_ = params;
+            break;
+          default:
+            EXPECT_TRUE(params == "?25" && (bytes[end] == 'l' || bytes[end] == 'h')) << params << bytes[end];
+        }
+        i = end + 1;
+        continue;
+      }
+      // One code point of text; everything the tests draw is one cell wide.
+      std::size_t n = 1;
+      while (i + n < bytes.size() && (static_cast<unsigned char>(bytes[i + n]) & 0xC0) == 0x80) ++n;
+      ASSERT_TRUE(x_ >= 0 && x_ < columns_ && y_ >= 0 && y_ < rows_) << "text outside the screen";
+      cells_[y_ * columns_ + x_] = std::string(bytes.substr(i, n)) + "|" + (pen_.empty() ? "0" : pen_);
+      ++x_;
+      i += n;
+    }
+  }
+
+  // Same cells: text and style; where the cursor was left does not matter.
+  bool operator==(const ScreenModel& other) const { return cells_ == other.cells_; }
+
+  // The first row that differs from other's, as both show it; empty when none does.
+  std::string first_difference(const ScreenModel& other) const {
+    for (int y = 0; y < rows_; ++y) {
+      for (int x = 0; x < columns_; ++x) {
+        if (cells_[y * columns_ + x] != other.cells_[y * columns_ + x]) {
+          return "row " + std::to_string(y) + ", column " + std::to_string(x) + ":\n" + row(y) + "\n" + other.row(y);
+        }
+      }
+    }
+    return "";
+  }
+
+  std::string row(int y) const {
+    std::string out;
+    for (int x = 0; x < columns_; ++x) out += cells_[y * columns_ + x].substr(0, cells_[y * columns_ + x].find('|'));
+    return out;
+  }
+
+ private:
+  void clear() { cells_.assign(static_cast<std::size_t>(columns_ * rows_), " |0"); }
+
+  int columns_;
+  int rows_;
+  std::vector<std::string> cells_;
+  int x_ = 0;
+  int y_ = 0;
+  std::string pen_ = "0";
+};
+
+// The rows of every CUP sequence in bytes, 1-based.
+std::vector<int> rows_moved_to(std::string_view bytes) {
+  std::vector<int> rows;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+    if (end < bytes.size() && bytes[end] == 'H') rows.push_back(std::atoi(std::string(bytes.substr(at + 2)).c_str()));
+  }
+  return rows;
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+    App& app = shared_.app;
+    app.connected = true;
+    for (int i = 0; i < 120; ++i) {
+      SymbolRow row;
+      row.sym = "S" + std::to_string(i);
+      row.name = "Name " + std::to_string(i);
+      row.last = 1.0 + i;
+      row.chg = (i % 7) - 3.0;
+      row.vol = i * 7 % 101;
+      row.sector = i % 2 ? "Energy" : "Utilities";
+      app.symbols.insert_or_assign(row.sym, row);
+    }
+    app.last_message_at = t0_;
+  }
+  void TearDown() override {
+    terminal_.reset();
+    ::close(read_fd_);
+    ::close(write_fd_);
+  }
+
+  // Draws one frame as the program's loop does, feeds its bytes to the model and returns them.
+  std::string frame(SteadyTime now) {
+    EXPECT_TRUE(ui::draw_frame(*terminal_, shared_, memo_, now));
+    std::string out;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    screen_.feed(out);
+    return out;
+  }
+
+  // The screen a whole redraw of the same state would leave.
+  ScreenModel whole(SteadyTime now) {
+    term::Buffer buf = term::Buffer::empty(term::Rect{0, 0, size_.columns, size_.rows});
+    ui::render_screen(shared_, buf, now);
+    std::string bytes = "\x1b[2J";
+    term::append_full(buf, bytes);
+    ScreenModel model(size_.columns, size_.rows);
+    model.feed(bytes);
+    return model;
+  }
+
+  void resize(term::Size size) {
+    size_ = size;
+    screen_ = ScreenModel(size.columns, size.rows);
+    screen_.feed("\x1b[2J");
+  }
+
+  SteadyTime t0_ = SteadyTime{} + 1000s;
+  Shared shared_{50};
+  term::Size size_{90, 30};
+  ScreenModel screen_{90, 30};
+  ui::FrameMemo memo_;
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::optional<term::Terminal> terminal_;
+};
+
+TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
+  auto created = term::Terminal::create(write_fd_, [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  App& app = shared_.app;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    SteadyTime now;
+  };
+  const std::string update =
+      R"({"type":"update","symbols":[{"sym":"TOPVOL","last":5,"vol":1000000,"hod":5,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, t0_ + 300ms},
+      {"age ticks", [] {}, t0_ + 400ms},
+      {"a row arrives", [&] { apply_ws_message(shared_, update); app.last_message_at = t0_ + 450ms; }, t0_ + 500ms},
+      {"scroll", [&] { app.scroll = 3; }, t0_ + 500ms},
+      {"help opens", [&] { app.help_open = true; }, t0_ + 600ms},
+      {"age ticks under the help", [] {}, t0_ + 700ms},
+      {"help closes", [&] { app.help_open = false; }, t0_ + 700ms},
+      {"search typed", [&] { app.search_mode = true; app.search = "S1"; }, t0_ + 800ms},
+      {"view changes", [&] { app.search_mode = false; app.search.clear(); app.tab = 2; }, t0_ + 900ms},
+      {"after-hours list", [&] { app.ah_rows = {AhRow{"AHX", std::nullopt, 2.0, 1.0, 100.0, 10, 20.0}}; app.tab = 8; },
+       t0_ + 1000ms},
+      {"disconnected, countdown", [&] { app.connected = false; app.retry_at = t0_ + 6s; }, t0_ + 1100ms},
+      {"countdown ticks", [] {}, t0_ + 2100ms},
+      {"resized", [&] { resize({70, 24}); }, t0_ + 2200ms},
+      {"minutes later", [] {}, t0_ + 200s},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    frame(step.now);
+    const ScreenModel expected = whole(step.now);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+  }
+}
+
+TEST_F(FrameTest, IdleFramesWriteOnlyTheCursorHideAndATickingAgeOnlyItsRow) {
+  auto created = term::Terminal::create(write_fd_, [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+
+  EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
+  EXPECT_EQ(frame(t0_ + 350ms), kHide);  // still "0.3s"
+  EXPECT_EQ(frame(t0_ + 399ms), kHide);
+
+  const std::string tick = frame(t0_ + 400ms);
+  EXPECT_NE(screen_.row(0).find("last msg 0.4s"), std::string::npos);
+  EXPECT_LT(tick.size(), 40u);
+  for (int row : rows_moved_to(tick)) EXPECT_EQ(row, 1) << tick;
+  EXPECT_TRUE(screen_ == whole(t0_ + 400ms));
+
+  // Past a minute the age reads whole seconds: nine frames in ten write nothing.
+  frame(t0_ + 75s);
+  EXPECT_EQ(frame(t0_ + 75s + 100ms), kHide);
+  EXPECT_EQ(frame(t0_ + 75s + 900ms), kHide);
+  EXPECT_NE(frame(t0_ + 76s), kHide);
+  EXPECT_NE(screen_.row(0).find("last msg 1m 16s"), std::string::npos);
+}
+
+TEST_F(FrameTest, AFailedWriteMakesTheNextFrameWhole) {
+  // The terminal's descriptor first leads to a pipe without reader, so the frame's write
+  // fails; then to the test's pipe. The state does not change in between, yet the screen is
+  // unknown after the failure and the next frame must repaint all of it.
+  int broken[2];
+  ASSERT_EQ(::pipe2(broken, O_CLOEXEC), 0);
+  ::close(broken[0]);
+  const int fd = broken[1];
+  const auto old_handler = ::signal(SIGPIPE, SIG_IGN);
+  auto created = term::Terminal::create(fd, [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  EXPECT_FALSE(ui::draw_frame(*terminal_, shared_, memo_, t0_));
+  ::signal(SIGPIPE, old_handler);
+
+  ASSERT_EQ(::dup2(write_fd_, fd), fd);
+  const std::string repaint = frame(t0_);
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(screen_ == whole(t0_));
+  EXPECT_EQ(frame(t0_), kHide);
+  terminal_.reset();
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace tickerloom
