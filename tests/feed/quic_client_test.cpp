@@ -155,7 +155,8 @@ TEST_F(QuicClient, ServerCloseDisconnectsAtOnceAndReconnectsAfterTheDelay) {
   auto sim = serve();
   ASSERT_TRUE(sim);
   FeedRunner feed(task(url(*sim), "", slow_retry));
-  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  // The snapshot comes on its own stream after the auth answer: wait for its rows too.
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; }, kWait));
   const auto closed_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(sim->command("close bye"));
   ASSERT_TRUE(feed.wait_until([](const App& a) { return !a.connected; }, 2s));
