@@ -3,8 +3,13 @@
 
 #include "feed/quic_connection.hpp"
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <variant>
 
 #include <boost/asio/as_tuple.hpp>
@@ -207,17 +212,21 @@ asio::awaitable<Result<void>> QuicConnection::drive(const std::function<bool()>&
     if (done()) co_return Result<void>{};
     if (auto ok = write_packets(); !ok) co_return ok;
     arm_timer();
-    auto woke = co_await (socket_.async_receive(asio::buffer(rx_), kNoThrow) ||
-                          timer_.async_wait(kNoThrow));
+    // Wait for the socket to become readable rather than for a datagram: when the timer wins
+    // the race, the losing operation is cancelled, and a cancelled receive that had already
+    // taken a datagram would drop it (the peer resends only after a probe timeout).
+    auto woke = co_await (socket_.async_wait(udp::socket::wait_read, kNoThrow) || timer_.async_wait(kNoThrow));
     if (woke.index() == 0) {
-      auto [ec, size] = std::get<0>(woke);
-      if (ec) co_return fail(ec.message());
-      if (auto ok = read_datagram(size); !ok) co_return ok;
-      // Take in whatever else has arrived before writing acknowledgements.
-      for (std::size_t i = 1; i < kMaxDatagramsPerWake && socket_.available(ec) > 0 && !ec; ++i) {
-        const std::size_t more = socket_.receive(asio::buffer(rx_), 0, ec);
-        if (ec) co_return fail(ec.message());
-        if (auto ok = read_datagram(more); !ok) co_return ok;
+      if (const auto [wait_ec] = std::get<0>(woke); wait_ec) co_return fail(wait_ec.message());
+      // Take in what has arrived, without waiting: readiness may be spurious, and a blocking
+      // read here would hang the attempt. Then write the acknowledgements.
+      for (std::size_t i = 0; i < kMaxDatagramsPerWake; ++i) {
+        const ssize_t size = ::recv(socket_.native_handle(), rx_.data(), rx_.size(), MSG_DONTWAIT);
+        if (size < 0) {
+          if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+          co_return fail(std::system_category().message(errno));
+        }
+        if (auto ok = read_datagram(static_cast<std::size_t>(size)); !ok) co_return ok;
       }
     } else {
       const int rv = ngtcp2_conn_handle_expiry(conn_.get(), now());
