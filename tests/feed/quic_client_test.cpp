@@ -140,10 +140,12 @@ TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   ASSERT_TRUE(sim->command("frame two ONED TWOE"));
   ASSERT_TRUE(sim->command("bad-utf8 text"));
   ASSERT_TRUE(sim->command("set LASTF 3.5"));
-  ASSERT_TRUE(feed.wait_until([](const App& a) { return has(a, "LASTF"); }, kWait));
+  // Streams are taken in the order their first bytes arrive, and the megabytes just sent can
+  // overflow the socket's buffer, so a lost datagram may bring ONED's stream after LASTF's.
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return has(a, "LASTF") && has(a, "ONED"); }, kWait))
+      << "the first frame of a two-frame stream did not apply";
   const App app = feed.snapshot();
   EXPECT_TRUE(app.connected);
-  EXPECT_TRUE(has(app, "ONED"));
   for (const char* skipped : {"BIGB", "CUTC", "TWOE", "UTF8X"}) EXPECT_FALSE(has(app, skipped)) << skipped;
   EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u) << "the connection was lost";
 }

@@ -163,7 +163,12 @@ TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
                               "frame two ONE TWO", "bad-utf8 text", "text", "set LAST 5"}) {
     ASSERT_TRUE(sim->command(command)) << command;
   }
-  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.symbols.contains("LAST"); }, kWait));
+  // Streams are taken in the order their first bytes arrive; a datagram lost to the megabytes
+  // just sent may bring an earlier stream after LAST's.
+  EXPECT_TRUE(feed.wait_until(
+      [](const App& a) { return a.symbols.contains("LAST") && a.symbols.contains("MAXED") && a.symbols.contains("ONE"); },
+      kWait))
+      << "a 2,000,000-byte message and the first frame of a two-frame stream are read";
   const App app = feed.snapshot();
   EXPECT_TRUE(app.connected);
   EXPECT_TRUE(app.symbols.contains("MAXED")) << "a 2,000,000-byte message is read";
