@@ -1,6 +1,7 @@
 #include "ui/frame.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "ui/feed_status.hpp"
 #include "ui/help.hpp"
@@ -9,17 +10,17 @@
 
 namespace tickerloom::ui {
 
-Redraw FrameMemo::compare(const App& app, term::Rect area, SteadyTime now) const {
+Redraw FrameMemo::compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness) const {
   if (!valid_ || area != area_ || app.symbols.version() != rows_version_ || app.connected != connected_ ||
       app.tab != tab_ || app.scroll != scroll_ || app.search_mode != search_mode_ || app.help_open != help_open_ ||
       app.search != search_ || app.ah_rows != ah_rows_) {
     return Redraw::Everything;
   }
   // The freshness texts tick with the clock; they sit on the summary panel's border.
-  return feed_status_titles(app, now) == freshness_ ? Redraw::Nothing : Redraw::Summary;
+  return freshness == freshness_ ? Redraw::Nothing : Redraw::Summary;
 }
 
-void FrameMemo::remember(const App& app, term::Rect area, SteadyTime now) {
+void FrameMemo::remember(const App& app, term::Rect area, std::vector<term::Line> freshness) {
   valid_ = true;
   area_ = area;
   rows_version_ = app.symbols.version();
@@ -30,7 +31,7 @@ void FrameMemo::remember(const App& app, term::Rect area, SteadyTime now) {
   search_ = app.search;
   search_mode_ = app.search_mode;
   help_open_ = app.help_open;
-  freshness_ = feed_status_titles(app, now);
+  freshness_ = std::move(freshness);
 }
 
 Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now) {
@@ -40,7 +41,8 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
   {
     std::lock_guard lock(shared.m);
     const App& app = shared.app;
-    const Redraw redraw = *must_draw_all ? Redraw::Everything : memo.compare(app, area, now);
+    std::vector<term::Line> freshness = feed_status_titles(app, now);
+    const Redraw redraw = *must_draw_all ? Redraw::Everything : memo.compare(app, area, freshness);
     if (redraw == Redraw::Everything) {
       render_screen_locked(app, terminal.redraw_rows(area.top(), area.bottom()), now);
     } else if (redraw == Redraw::Summary) {
@@ -49,7 +51,7 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
       render_summary(app, summary, frame, now);
       if (app.help_open) render_help(area, frame);  // the overlay may cover part of the panel
     }
-    if (redraw != Redraw::Nothing) memo.remember(app, area, now);
+    if (redraw != Redraw::Nothing) memo.remember(app, area, std::move(freshness));
   }
   return terminal.finish_frame();
 }

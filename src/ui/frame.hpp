@@ -21,11 +21,11 @@ enum class Redraw { Nothing, Summary, Everything };
 // Everything the last frame was drawn from, compared field by field with the state.
 class FrameMemo {
  public:
-  // What a frame of app on area as of now must redraw over the frame remembered; the caller
-  // holds the state's lock.
-  Redraw compare(const App& app, term::Rect area, SteadyTime now) const;
-  // Remembers app on area as of now as what the screen shows; the caller holds the lock.
-  void remember(const App& app, term::Rect area, SteadyTime now);
+  // What a frame of app on area, with these feed freshness titles, must redraw over the frame
+  // remembered; the caller holds the state's lock.
+  Redraw compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness) const;
+  // Remembers app on area with these titles as what the screen shows; the caller holds the lock.
+  void remember(const App& app, term::Rect area, std::vector<term::Line> freshness);
 
  private:
   bool valid_ = false;

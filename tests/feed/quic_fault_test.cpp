@@ -4,11 +4,7 @@
 // g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -100,26 +96,18 @@ TEST_F(QuicFaults, TwentyClosesInARowLeakNoDescriptorsOrMemory) {
   // per round would add about 7 MB between the two; a parser growing late, about 3 MB.
   std::size_t attempt = 1;
   for (; attempt <= 6; ++attempt) ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
-  const auto before = test::process_usage(::getpid());
-  ASSERT_TRUE(before);
   constexpr std::size_t kRounds = 20;
   constexpr std::size_t kSample = 5;
-  std::size_t first_low = SIZE_MAX;
-  std::size_t last_low = SIZE_MAX;
-  for (std::size_t i = 0; i < kRounds; ++i, ++attempt) {
-    ASSERT_TRUE(close_and_return(*sim, *runner, attempt));
-    const std::size_t heap = test::heap_in_use();
-    if (i < kSample) first_low = std::min(first_low, heap);
-    if (i >= kRounds - kSample) last_low = std::min(last_low, heap);
-  }
-  const auto after = test::process_usage(::getpid());
-  ASSERT_TRUE(after);
-  std::cout << "after " << kRounds << " QUIC closes: before " << test::describe(*before) << "; after "
-            << test::describe(*after) << "; lowest heap of the first/last " << kSample
-            << " rounds " << first_low / 1024 << "/" << last_low / 1024 << " KiB" << std::endl;
+  const auto usage = test::measure_rounds(kRounds, kSample, [&](std::size_t i) {
+    const auto returned = close_and_return(*sim, *runner, attempt + i);
+    EXPECT_TRUE(returned);
+    return static_cast<bool>(returned);
+  });
+  ASSERT_TRUE(usage.completed);
+  std::cout << "after " << kRounds << " QUIC closes: " << test::describe(usage, kSample) << std::endl;
 
-  EXPECT_EQ(after->open_fds, before->open_fds);
-  EXPECT_LT(last_low, first_low + 6 * 1024 * 1024);
+  EXPECT_EQ(usage.after.open_fds, usage.before.open_fds);
+  EXPECT_LT(usage.last_low, usage.first_low + 6 * 1024 * 1024);
 }
 
 TEST_F(QuicFaults, AFloodOfJunkStreamsChangesNothingAndKeepsTheConnection) {

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 
@@ -50,6 +52,31 @@ std::size_t heap_in_use() {
 std::string describe(const ProcessUsage& usage) {
   return "fds " + std::to_string(usage.open_fds) + ", rss " + std::to_string(usage.rss_kib) +
          " KiB";
+}
+
+RoundsUsage measure_rounds(std::size_t rounds, std::size_t sample, const std::function<bool(std::size_t)>& round) {
+  RoundsUsage usage;
+  const auto before = process_usage(::getpid());
+  if (!before) return usage;
+  usage.before = *before;
+  usage.first_low = usage.last_low = SIZE_MAX;
+  for (std::size_t i = 0; i < rounds; ++i) {
+    if (!round(i)) return usage;
+    const std::size_t heap = heap_in_use();
+    if (i < sample) usage.first_low = std::min(usage.first_low, heap);
+    if (i + sample >= rounds) usage.last_low = std::min(usage.last_low, heap);
+  }
+  const auto after = process_usage(::getpid());
+  if (!after) return usage;
+  usage.after = *after;
+  usage.completed = true;
+  return usage;
+}
+
+std::string describe(const RoundsUsage& usage, std::size_t sample) {
+  return "before " + describe(usage.before) + "; after " + describe(usage.after) + "; lowest heap of the first/last " +
+         std::to_string(sample) + " rounds " + std::to_string(usage.first_low / 1024) + "/" +
+         std::to_string(usage.last_low / 1024) + " KiB";
 }
 
 }  // namespace tickerloom::test

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,22 @@ std::size_t heap_in_use();
 
 // "fds 12, rss 10432 KiB", for test output.
 std::string describe(const ProcessUsage& usage);
+
+// This process's descriptors around a series of rounds (connection cuts, say), and the lowest
+// heap figure after each of the first and of the last `sample` rounds. Single figures are
+// noisy while buffers are in flight; the lowest of a few rounds is not.
+struct RoundsUsage {
+  bool completed = false;  // every round succeeded and /proc could be read
+  ProcessUsage before;
+  ProcessUsage after;
+  std::size_t first_low = 0;  // bytes
+  std::size_t last_low = 0;   // bytes
+};
+
+// Runs round(0) .. round(rounds - 1), stopping at the first that returns false.
+RoundsUsage measure_rounds(std::size_t rounds, std::size_t sample, const std::function<bool(std::size_t)>& round);
+
+// "before fds 12, rss ...; after ...; lowest heap of the first/last 5 rounds 900/910 KiB".
+std::string describe(const RoundsUsage& usage, std::size_t sample);
 
 }  // namespace tickerloom::test

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app.hpp"
+#include "support/output_pipe.hpp"
 #include "term/diff.hpp"
 #include "term/terminal.hpp"
 #include "ui/frame.hpp"
@@ -119,12 +120,7 @@ std::vector<int> rows_moved_to(std::string_view bytes) {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
-    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(::fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+    ASSERT_TRUE(output_.ok());
     App& app = shared_.app;
     app.connected = true;
     for (int i = 0; i < 120; ++i) {
@@ -139,19 +135,12 @@ class FrameTest : public ::testing::Test {
     }
     app.last_message_at = t0_;
   }
-  void TearDown() override {
-    terminal_.reset();
-    ::close(read_fd_);
-    ::close(write_fd_);
-  }
+  void TearDown() override { terminal_.reset(); }
 
   // Draws one frame as the program's loop does, feeds its bytes to the model and returns them.
   std::string frame(SteadyTime now) {
     EXPECT_TRUE(ui::draw_frame(*terminal_, shared_, memo_, now));
-    std::string out;
-    char chunk[65536];
-    ssize_t n;
-    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    const std::string out = output_.take();
     screen_.feed(out);
     return out;
   }
@@ -178,13 +167,12 @@ class FrameTest : public ::testing::Test {
   term::Size size_{90, 30};
   ScreenModel screen_{90, 30};
   ui::FrameMemo memo_;
-  int read_fd_ = -1;
-  int write_fd_ = -1;
+  test::OutputPipe output_;
   std::optional<term::Terminal> terminal_;
 };
 
 TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
-  auto created = term::Terminal::create(write_fd_, [this] { return Result<term::Size>(size_); });
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
   ASSERT_TRUE(created);
   terminal_.emplace(std::move(*created));
   App& app = shared_.app;
@@ -223,7 +211,7 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
 }
 
 TEST_F(FrameTest, IdleFramesWriteOnlyTheCursorHideAndATickingAgeOnlyItsRow) {
-  auto created = term::Terminal::create(write_fd_, [this] { return Result<term::Size>(size_); });
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
   ASSERT_TRUE(created);
   terminal_.emplace(std::move(*created));
 
@@ -260,7 +248,7 @@ TEST_F(FrameTest, AFailedWriteMakesTheNextFrameWhole) {
   EXPECT_FALSE(ui::draw_frame(*terminal_, shared_, memo_, t0_));
   ::signal(SIGPIPE, old_handler);
 
-  ASSERT_EQ(::dup2(write_fd_, fd), fd);
+  ASSERT_EQ(::dup2(output_.write_fd(), fd), fd);
   const std::string repaint = frame(t0_);
   EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
   EXPECT_TRUE(screen_ == whole(t0_));

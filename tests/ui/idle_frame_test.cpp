@@ -1,15 +1,13 @@
 // Frames of an unchanged state: the rows remembered from the frame before are reused, the
 // terminal gets only the cursor-hide sequence, and any change shows in the next frame.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "state/app.hpp"
 #include "state/views.hpp"
+#include "support/output_pipe.hpp"
 #include "term/terminal.hpp"
 #include "ui/screen.hpp"
 
@@ -19,12 +17,7 @@ namespace {
 class IdleFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
-    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
-    ASSERT_EQ(::fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+    ASSERT_TRUE(output_.ok());
     for (int i = 0; i < 300; ++i) {
       SymbolRow row;
       row.sym = "S" + std::to_string(i);
@@ -33,27 +26,18 @@ class IdleFrame : public ::testing::Test {
       shared_.app.symbols.insert_or_assign(row.sym, row);
     }
   }
-  void TearDown() override {
-    ::close(read_fd_);
-    ::close(write_fd_);
-  }
   // Draws one frame as the loop does and returns the bytes written for it.
   std::string frame(term::Terminal& terminal) {
     EXPECT_TRUE(terminal.draw([&](term::Buffer& buf) { ui::render_screen(shared_, buf, SteadyTime{}); }));
-    std::string out;
-    char chunk[65536];
-    ssize_t n;
-    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
-    return out;
+    return output_.take();
   }
 
   Shared shared_{50};
-  int read_fd_ = -1;
-  int write_fd_ = -1;
+  test::OutputPipe output_;
 };
 
 TEST_F(IdleFrame, UnchangedStateWritesOnlyTheCursorHideAndChangesStillShow) {
-  auto terminal = term::Terminal::create(write_fd_, [] { return Result<term::Size>(term::Size{100, 40}); });
+  auto terminal = term::Terminal::create(output_.write_fd(), [] { return Result<term::Size>(term::Size{100, 40}); });
   ASSERT_TRUE(terminal);
   EXPECT_GT(frame(*terminal).size(), 1000u);
   EXPECT_EQ(frame(*terminal), "\x1b[?25l");
