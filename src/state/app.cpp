@@ -33,7 +33,8 @@ void apply_message(App& app, WsMessage& message) {
 void apply_message(App& app, MessageBuffer& message) {
   switch (message.kind) {
     case MessageKind::Snapshot:
-      app.symbols.assign_rows(std::span(message.symbol_rows.data(), message.symbol_count));
+      app.symbols.assign_rows(message.symbol_rows, message.symbol_count);
+      message.symbol_count = 0;  // the records went to the map; the buffer holds spares
       break;
     case MessageKind::Update:
       app.symbols.update_rows(std::span(message.symbol_rows.data(), message.symbol_count));

@@ -93,7 +93,8 @@ void note_retry_at(Shared& shared, SteadyTime at);
 void apply_message(App& app, WsMessage& message);
 
 // Applies a parsed message buffer to the state; the caller holds the lock. The rows are
-// swapped in, so the buffer gets back records whose strings the next parse reuses.
+// swapped in, so the buffer gets back records whose strings the next parse reuses (and holds
+// no message afterwards).
 void apply_message(App& app, MessageBuffer& message);
 
 }  // namespace tickerloom

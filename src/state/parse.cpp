@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "state/json_numbers.hpp"
@@ -30,14 +32,14 @@ struct Walk {
 
 // ---- field values --------------------------------------------------------------------
 
-bool read_text(dom::element e, std::string& out, Walk& w) {
+[[gnu::always_inline]] inline bool read_text(dom::element e, std::string& out, Walk& w) {
   std::string_view s;
   if (e.get_string().get(s) != simdjson::SUCCESS) return w.reject("a text field is not a string");
   out.assign(s.data(), s.size());
   return true;
 }
 
-bool read_number(dom::element e, double& out, Walk& w) {
+[[gnu::always_inline]] inline bool read_number(dom::element e, double& out, Walk& w) {
   switch (e.type()) {
     case element_type::DOUBLE:
       out = e.get_double().value_unsafe();
@@ -56,7 +58,7 @@ bool read_number(dom::element e, double& out, Walk& w) {
   }
 }
 
-bool read_integer(dom::element e, std::int64_t& out, Walk& w) {
+[[gnu::always_inline]] inline bool read_integer(dom::element e, std::int64_t& out, Walk& w) {
   // Fractions and exponents come as DOUBLE, values above int64 max as UINT64: both rejected.
   if (e.type() != element_type::INT64) return w.reject("an integer field is not a signed 64-bit integer");
   out = e.get_int64().value_unsafe();
@@ -64,7 +66,7 @@ bool read_integer(dom::element e, std::int64_t& out, Walk& w) {
   return true;
 }
 
-bool read_count(dom::element e, std::uint32_t& out, Walk& w) {
+[[gnu::always_inline]] inline bool read_count(dom::element e, std::uint32_t& out, Walk& w) {
   if (e.type() != element_type::INT64) return w.reject("a count field is not an integer");
   const std::int64_t v = e.get_int64().value_unsafe();
   if (v < 0 || v > std::numeric_limits<std::uint32_t>::max()) {
@@ -75,8 +77,16 @@ bool read_count(dom::element e, std::uint32_t& out, Walk& w) {
   return true;
 }
 
+// The readers as types, so that read_optional inlines them.
+struct ReadNumber {
+  [[gnu::always_inline]] bool operator()(dom::element e, double& out, Walk& w) const { return read_number(e, out, w); }
+};
+struct ReadInteger {
+  [[gnu::always_inline]] bool operator()(dom::element e, std::int64_t& out, Walk& w) const { return read_integer(e, out, w); }
+};
+
 template <class T, class Read>
-bool read_optional(dom::element e, std::optional<T>& out, Walk& w, Read read) {
+[[gnu::always_inline]] inline bool read_optional(dom::element e, std::optional<T>& out, Walk& w, Read read) {
   if (e.is_null()) {  // null means absent
     out.reset();
     return true;
@@ -88,7 +98,7 @@ bool read_optional(dom::element e, std::optional<T>& out, Walk& w, Read read) {
 }
 
 // An optional text read into the record's own string when it has one, keeping its storage.
-bool read_optional_text(dom::element e, std::optional<std::string>& out, Walk& w) {
+[[gnu::always_inline]] inline bool read_optional_text(dom::element e, std::optional<std::string>& out, Walk& w) {
   if (e.is_null()) {
     out.reset();
     return true;
@@ -105,7 +115,7 @@ enum SymField : int { kSym, kName, kLast, kChg, kVol, kRvol, kFloat, kGap, kHod,
 constexpr std::uint32_t kSymRequired = 1u << kSym | 1u << kLast | 1u << kVol | 1u << kHod |
                                        1u << kHodc | 1u << kDvol | 1u << kTc | 1u << kVpm;
 
-int symbol_field(std::string_view key) {
+[[gnu::always_inline]] inline int symbol_field(std::string_view key) {
   switch (key.size()) {
     case 2: return key == "tc" ? kTc : -1;
     case 3:
@@ -130,21 +140,21 @@ int symbol_field(std::string_view key) {
   }
 }
 
-bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
+[[gnu::always_inline]] inline bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
   if ((kSymRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
     case kSym: return read_text(v, r.sym, w);
     case kName: return read_optional_text(v, r.name, w);
     case kLast: return read_number(v, r.last, w);
-    case kChg: return read_optional(v, r.chg, w, read_number);
+    case kChg: return read_optional<double>(v, r.chg, w, ReadNumber{});
     case kVol: return read_integer(v, r.vol, w);
-    case kRvol: return read_optional(v, r.rvol, w, read_number);
-    case kFloat: return read_optional(v, r.float_shares, w, read_integer);
-    case kGap: return read_optional(v, r.gap, w, read_number);
+    case kRvol: return read_optional<double>(v, r.rvol, w, ReadNumber{});
+    case kFloat: return read_optional<std::int64_t>(v, r.float_shares, w, ReadInteger{});
+    case kGap: return read_optional<double>(v, r.gap, w, ReadNumber{});
     case kHod: return read_number(v, r.hod, w);
     case kHodc: return read_count(v, r.hodc, w);
     case kDvol: return read_number(v, r.dvol, w);
-    case kMcap: return read_optional(v, r.mcap, w, read_number);
+    case kMcap: return read_optional<double>(v, r.mcap, w, ReadNumber{});
     case kSector: return read_optional_text(v, r.sector, w);
     case kTc: return read_integer(v, r.tc, w);
     case kVpm: return read_integer(v, r.vpm, w);
@@ -156,7 +166,7 @@ bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
 enum AhField : int { kAhSym, kAhName, kAhLast, kAhPrev, kAhChg, kAhVol, kAhDvol, kAhFieldCount };
 constexpr std::uint32_t kAhRequired = ((1u << kAhFieldCount) - 1) & ~(1u << kAhName);
 
-int ah_field(std::string_view key) {
+[[gnu::always_inline]] inline int ah_field(std::string_view key) {
   if (key == "sym") return kAhSym;
   if (key == "name") return kAhName;
   if (key == "last") return kAhLast;
@@ -167,7 +177,7 @@ int ah_field(std::string_view key) {
   return -1;
 }
 
-bool set_ah_field(AhRow& r, int field, dom::element v, Walk& w) {
+[[gnu::always_inline]] inline bool set_ah_field(AhRow& r, int field, dom::element v, Walk& w) {
   if ((kAhRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
     case kAhSym: return read_text(v, r.sym, w);
@@ -185,9 +195,12 @@ bool set_ah_field(AhRow& r, int field, dom::element v, Walk& w) {
 struct SymbolRowKind {
   using Row = SymbolRow;
   static constexpr int kFields = kSymFieldCount;
+  // The keys by field, in the order the feed writes them.
+  static constexpr std::string_view kKeys[kFields] = {"sym", "name", "last", "chg", "vol", "rvol", "float", "gap",
+                                                      "hod", "hodc", "dvol", "mcap", "sector", "tc", "vpm"};
   static constexpr std::uint32_t kRequired = kSymRequired;
   static int field(std::string_view key) { return symbol_field(key); }
-  static bool set(Row& r, int f, dom::element v, Walk& w) { return set_symbol_field(r, f, v, w); }
+  [[gnu::always_inline]] static bool set(Row& r, int f, dom::element v, Walk& w) { return set_symbol_field(r, f, v, w); }
   // Optional fields the row did not name are absent (a reused record may still hold some).
   static void clear_unseen(Row& r, std::uint32_t seen) {
     if ((seen & 1u << kName) == 0) r.name.reset();
@@ -202,27 +215,75 @@ struct SymbolRowKind {
 struct AhRowKind {
   using Row = AhRow;
   static constexpr int kFields = kAhFieldCount;
+  static constexpr std::string_view kKeys[kFields] = {"sym", "name", "last", "prev", "chg", "vol", "dvol"};
   static constexpr std::uint32_t kRequired = kAhRequired;
   static int field(std::string_view key) { return ah_field(key); }
-  static bool set(Row& r, int f, dom::element v, Walk& w) { return set_ah_field(r, f, v, w); }
+  [[gnu::always_inline]] static bool set(Row& r, int f, dom::element v, Walk& w) { return set_ah_field(r, f, v, w); }
   static void clear_unseen(Row& r, std::uint32_t seen) {
     if ((seen & 1u << kAhName) == 0) r.name.reset();
   }
 };
 
+// Whether key is known, a key of a few bytes known at compile time. Unrolled over the
+// constant length this is a handful of instructions; string_view's == calls memcmp.
+[[gnu::always_inline]] inline bool same_key(std::string_view key, std::string_view known) {
+  if (key.size() != known.size()) return false;
+  unsigned diff = 0;
+  for (std::size_t i = 0; i < known.size(); ++i) diff |= static_cast<unsigned char>(key[i] ^ known[i]);
+  return diff == 0;
+}
+
+// Members named in field order, the way the feed writes its rows, are matched here one
+// field after another with constant keys. This avoids looking up each key and dispatching
+// on the field at run time, which costs more than reading the value. Stops at the first
+// member out of that order (it is left for the general loop) or at a broken rule (false).
+template <class Kind, std::size_t... F>
+[[gnu::always_inline]] inline bool read_members_in_order(dom::object::iterator& it, dom::object::iterator end,
+                                                         typename Kind::Row& row, std::uint32_t& seen, Walk& w,
+                                                         std::index_sequence<F...>) {
+  bool ok = true;
+  const auto next = [&](auto field) __attribute__((always_inline)) {
+    constexpr int f = decltype(field)::value;
+    if (!(it != end) || !same_key(it.key(), Kind::kKeys[f])) return false;
+    if (!Kind::set(row, f, it.value(), w)) return ok = false;
+    seen |= 1u << f;
+    ++it;
+    return true;
+  };
+  (void)(next(std::integral_constant<int, F>{}) && ...);
+  return ok;
+}
+
+// Every field of a positional row, in order.
+template <class Kind, std::size_t... F>
+[[gnu::always_inline]] inline bool read_positional(dom::array::iterator it, typename Kind::Row& row, Walk& w,
+                                                   std::index_sequence<F...>) {
+  const auto next = [&](auto field) __attribute__((always_inline)) {
+    constexpr int f = decltype(field)::value;
+    const dom::element v = *it;
+    ++it;
+    return Kind::set(row, f, v, w);
+  };
+  return (next(std::integral_constant<int, F>{}) && ...);
+}
+
 // One row, as an object with named members or as an array of every field in order.
 template <class Kind>
-bool read_row(dom::element e, typename Kind::Row& row, Walk& w) {
+[[gnu::flatten]] bool read_row(dom::element e, typename Kind::Row& row, Walk& w) {
+  constexpr auto kFieldOrder = std::make_index_sequence<Kind::kFields>{};
   dom::object obj;
   if (e.get_object().get(obj) == simdjson::SUCCESS) {
     std::uint32_t seen = 0;
-    for (dom::key_value_pair member : obj) {
-      const int f = Kind::field(member.key);
+    auto it = obj.begin();
+    const auto end = obj.end();
+    if (!read_members_in_order<Kind>(it, end, row, seen, w, kFieldOrder)) return false;
+    for (; it != end; ++it) {
+      const int f = Kind::field(it.key());
       if (f < 0) continue;  // unknown members are ignored, repeated or not
       const std::uint32_t bit = 1u << f;
       if ((seen & bit) != 0) return w.reject("a row repeats a known key");
       seen |= bit;
-      if (!Kind::set(row, f, member.value, w)) return false;
+      if (!Kind::set(row, f, it.value(), w)) return false;
     }
     if ((seen & Kind::kRequired) != Kind::kRequired) return w.reject("a row lacks a required key");
     Kind::clear_unseen(row, seen);
@@ -233,11 +294,7 @@ bool read_row(dom::element e, typename Kind::Row& row, Walk& w) {
   if (arr.size() != static_cast<std::size_t>(Kind::kFields)) {
     return w.reject("a positional row has the wrong number of fields");
   }
-  int f = 0;
-  for (dom::element v : arr) {
-    if (!Kind::set(row, f++, v, w)) return false;
-  }
-  return true;
+  return read_positional<Kind>(arr.begin(), row, w, kFieldOrder);
 }
 
 // The rows into records [0, count) of rows, reusing the records already there.

@@ -1,6 +1,7 @@
 #include "state/symbol_map.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -17,7 +18,20 @@ double float_column(const std::optional<double>& value) {
   return std::isnan(v) ? 0.0 : v;
 }
 
-std::uint64_t hash_symbol(std::string_view sym) { return std::hash<std::string_view>{}(sym); }
+// The symbol's 8-byte prefix and its length, mixed by splitmix64's finaliser, with any bytes
+// past the first 8 folded in: a symbol of up to 8 bytes, the usual kind, hashes from its
+// prefix alone.
+std::uint64_t hash_symbol(std::string_view sym, std::uint64_t prefix) {
+  std::uint64_t h = prefix + sym.size() * 0x9e3779b97f4a7c15ull;
+  if (sym.size() > 8) h ^= std::hash<std::string_view>{}(sym.substr(8));
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebull;
+  return h ^ (h >> 31);
+}
+
+std::uint64_t hash_symbol(const std::string& sym) { return hash_symbol(sym, symbol_prefix(sym)); }
 
 // A bucket's tag: 24 bits of the hash and the symbol's length (capped at 255). With the
 // symbol's 8-byte prefix it tells a symbol of up to 8 bytes exactly, without reading its row.
@@ -55,10 +69,24 @@ std::uint64_t symbol_prefix(std::string_view sym) {
   return prefix;
 }
 
-std::size_t SymbolMap::probe(std::string_view sym, std::uint64_t hash) const {
+std::uint64_t symbol_prefix(const std::string& sym) {
+  // Libstdc++ strings hold at least 15 bytes, so the test always passes; it keeps the load
+  // within the buffer whatever the library.
+  if (sym.capacity() < 8) return symbol_prefix(std::string_view(sym));
+  std::uint64_t bytes;
+  std::memcpy(&bytes, sym.data(), 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (sym.size() < 8) bytes &= (std::uint64_t{1} << (8 * sym.size())) - 1;  // zero past the end
+    return __builtin_bswap64(bytes);
+  } else {
+    if (sym.size() < 8) bytes &= ~(~std::uint64_t{0} >> (8 * sym.size()));
+    return bytes;
+  }
+}
+
+std::size_t SymbolMap::probe(std::string_view sym, std::uint64_t prefix, std::uint64_t hash) const {
   const std::size_t mask = table_.size() - 1;
   const std::uint32_t tag = tag_of(hash, sym.size());
-  const std::uint64_t prefix = symbol_prefix(sym);
   const std::uint64_t* prefixes = columns_.sym8.data();
   for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
     const Bucket& bucket = table_[b];
@@ -76,7 +104,7 @@ void SymbolMap::reserve_index(std::size_t symbols) {
   table_.assign(size, Bucket{});
   for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
     const std::uint64_t hash = hash_symbol(rows_[slot].sym);
-    table_[probe(rows_[slot].sym, hash)] = Bucket{tag_of(hash, rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
+    table_[probe(rows_[slot].sym, symbol_prefix(rows_[slot].sym), hash)] = Bucket{tag_of(hash, rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
   }
 }
 
@@ -96,7 +124,8 @@ void SymbolMap::erase_bucket(std::size_t b) {
 
 const SymbolRow* SymbolMap::find(std::string_view sym) const {
   if (table_.empty()) return nullptr;
-  const Bucket& bucket = table_[probe(sym, hash_symbol(sym))];
+  const std::uint64_t prefix = symbol_prefix(sym);
+  const Bucket& bucket = table_[probe(sym, prefix, hash_symbol(sym, prefix))];
   return bucket.slot_plus_one == 0 ? nullptr : &rows_[bucket.slot_plus_one - 1];
 }
 
@@ -116,8 +145,6 @@ SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   rows_ = std::move(other.rows_);
   table_ = std::move(other.table_);
   columns_ = std::move(other.columns_);
-  stamp_ = std::move(other.stamp_);
-  pass_ = other.pass_;
   hashes_ = std::move(other.hashes_);
   version_ = version;
   other.version_ = version;  // its content changed as well
@@ -147,7 +174,8 @@ bool SymbolMap::emplace(std::string_view, SymbolRow row) {
 
 std::size_t SymbolMap::erase(std::string_view sym) {
   if (table_.empty()) return 0;
-  const Bucket bucket = table_[probe(sym, hash_symbol(sym))];
+  const std::uint64_t prefix = symbol_prefix(sym);
+  const Bucket bucket = table_[probe(sym, prefix, hash_symbol(sym, prefix))];
   if (bucket.slot_plus_one == 0) return 0;
   remove_slot(bucket.slot_plus_one - 1);
   ++version_;
@@ -158,46 +186,81 @@ void SymbolMap::clear() {
   rows_.clear();
   std::fill(table_.begin(), table_.end(), Bucket{});  // keeps the bucket array
   resize_columns(0);
-  stamp_.clear();
   ++version_;
 }
 
-void SymbolMap::assign_rows(std::span<SymbolRow> rows) {
-  // Symbols that stay keep their slots and their records' string storage; the pass stamp
-  // tells the symbols the new rows did not name, which go afterwards.
-  // For a while the old symbols and the new ones are both in the index: room for twice the
-  // rows lets the next snapshot of similar size come in without growing it.
-  reserve_index(std::max(2 * rows.size(), rows_.size() + rows.size()));
-  ++pass_;
-  put_all(rows, true);
-  for (std::size_t slot = 0; slot < rows_.size();) {
-    if (stamp_[slot] == pass_) {
-      ++slot;
-    } else {
-      remove_slot(slot);  // the last slot moves here; look at it next
-    }
-  }
+void SymbolMap::assign_rows(std::vector<SymbolRow>& rows, std::size_t count) {
+  // The message's records become the rows and the old rows the caller's spares; the index
+  // and the columns are built afresh for them. That costs less than finding each symbol's
+  // old slot and copying the new row into it.
+  rows_.swap(rows);
+  for (std::size_t i = count; i < rows_.size(); ++i) rows.push_back(std::move(rows_[i]));  // spares stay spares
+  rows_.resize(count);
+  clear_index(count);
+  index_all();
   ++version_;
 }
 
 void SymbolMap::update_rows(std::span<SymbolRow> rows) {
   reserve_index(rows_.size() + rows.size());
-  put_all(rows, false);
+  put_all(rows);
   ++version_;
 }
 
-void SymbolMap::put_all(std::span<SymbolRow> rows, bool stamp) {
-  // The index is too big to stay in cache next to a large message, and each lookup would wait
-  // for its bucket: hash every symbol first, then fetch the buckets a few rows ahead.
-  constexpr std::size_t kAhead = 8;
+// The index is too big to stay in cache next to a large message, and each lookup would wait
+// for its bucket: hash every symbol first, then fetch the buckets a few rows ahead.
+constexpr std::size_t kAhead = 8;
+
+void SymbolMap::put_all(std::span<SymbolRow> rows) {
   hashes_.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) hashes_[i] = hash_symbol(rows[i].sym);
   const std::size_t mask = table_.size() - 1;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size()) __builtin_prefetch(&table_[hashes_[i + kAhead] & mask]);
-    const std::size_t slot = put(rows[i], hashes_[i]);
-    if (stamp) stamp_[slot] = pass_;
+    put(rows[i], hashes_[i]);
   }
+}
+
+void SymbolMap::clear_index(std::size_t symbols) {
+  std::size_t size = std::max<std::size_t>(table_.size(), 16);
+  while (symbols * 4 > size * 3) size *= 2;
+  table_.assign(size, Bucket{});
+}
+
+void SymbolMap::index_all() {
+  const std::size_t n = rows_.size();
+  resize_columns(n);
+  hashes_.resize(n);
+  for (std::size_t slot = 0; slot < n; ++slot) hashes_[slot] = hash_symbol(rows_[slot].sym);
+  const std::size_t mask = table_.size() - 1;
+  std::vector<std::size_t> dropped;  // slots whose content went to an earlier slot of their symbol
+  for (std::size_t slot = 0; slot < n; ++slot) {
+    if (slot + kAhead < n) __builtin_prefetch(&table_[hashes_[slot + kAhead] & mask]);
+    write_columns(slot);
+    Bucket& bucket = table_[probe(rows_[slot].sym, columns_.sym8[slot], hashes_[slot])];
+    if (bucket.slot_plus_one == 0) {
+      bucket = Bucket{tag_of(hashes_[slot], rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
+      continue;
+    }
+    const std::size_t earlier = bucket.slot_plus_one - 1;
+    std::swap(rows_[earlier], rows_[slot]);
+    write_columns(earlier);
+    dropped.push_back(slot);
+  }
+  if (dropped.empty()) return;
+  // A symbol came more than once (not seen in a sane feed): close the gaps and index again.
+  std::size_t kept = 0;
+  for (std::size_t slot = 0, d = 0; slot < n; ++slot) {
+    if (d < dropped.size() && dropped[d] == slot) {
+      ++d;
+      continue;
+    }
+    if (kept != slot) rows_[kept] = std::move(rows_[slot]);
+    ++kept;
+  }
+  rows_.resize(kept);
+  clear_index(kept);
+  index_all();
 }
 
 std::size_t SymbolMap::put(SymbolRow& row) {
@@ -206,7 +269,7 @@ std::size_t SymbolMap::put(SymbolRow& row) {
 }
 
 std::size_t SymbolMap::put(SymbolRow& row, std::uint64_t hash) {
-  Bucket& bucket = table_[probe(row.sym, hash)];
+  Bucket& bucket = table_[probe(row.sym, symbol_prefix(row.sym), hash)];
   std::size_t slot;
   if (bucket.slot_plus_one != 0) {
     slot = bucket.slot_plus_one - 1;
@@ -217,7 +280,6 @@ std::size_t SymbolMap::put(SymbolRow& row, std::uint64_t hash) {
     rows_.emplace_back();
     std::swap(rows_.back(), row);
     resize_columns(slot + 1);
-    stamp_.push_back(0);
   }
   write_columns(slot);
   return slot;
@@ -225,17 +287,15 @@ std::size_t SymbolMap::put(SymbolRow& row, std::uint64_t hash) {
 
 void SymbolMap::remove_slot(std::size_t slot) {
   const std::size_t last = rows_.size() - 1;
-  erase_bucket(probe(rows_[slot].sym, hash_symbol(rows_[slot].sym)));
+  erase_bucket(probe(rows_[slot].sym, symbol_prefix(rows_[slot].sym), hash_symbol(rows_[slot].sym)));
   if (slot != last) {
     // The last row moves into the freed slot; its bucket follows it.
-    Bucket& moved = table_[probe(rows_[last].sym, hash_symbol(rows_[last].sym))];
+    Bucket& moved = table_[probe(rows_[last].sym, symbol_prefix(rows_[last].sym), hash_symbol(rows_[last].sym))];
     moved.slot_plus_one = static_cast<std::uint32_t>(slot + 1);
     std::swap(rows_[slot], rows_[last]);
-    stamp_[slot] = stamp_[last];
     write_columns(slot);
   }
   rows_.pop_back();
-  stamp_.pop_back();
   resize_columns(last);
 }
 

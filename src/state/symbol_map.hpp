@@ -30,6 +30,8 @@ struct ViewColumns {
 // The first 8 bytes of a symbol as one big-endian number, zero-padded: comparing two of
 // these orders symbols byte-wise except where both share their first 8 bytes.
 std::uint64_t symbol_prefix(std::string_view sym);
+// The same for a stored symbol, read with one load.
+std::uint64_t symbol_prefix(const std::string& sym);
 
 // One row per symbol. Every change goes through the member functions, which keep the
 // columns and the version in step with the rows. Iteration order is unspecified.
@@ -111,10 +113,12 @@ class SymbolMap {
   // Removes every row; the storage is kept for the next rows.
   void clear();
 
-  // Makes the rows exactly those of rows (of two rows of one symbol the later stays). The
-  // rows are swapped in: rows gets back stored records, whose strings keep their storage
-  // for the next message.
-  void assign_rows(std::span<SymbolRow> rows);
+  // Makes the rows exactly the first count records of rows (of two rows of one symbol the
+  // later stays). The records themselves become the rows: rows gets back the old ones, as
+  // many as there were, whose strings keep their storage for the next message.
+  void assign_rows(std::vector<SymbolRow>& rows, std::size_t count);
+  // The same for every record of rows.
+  void assign_rows(std::vector<SymbolRow>& rows) { assign_rows(rows, rows.size()); }
   // Inserts or replaces each of rows in order, swapping them in like assign_rows.
   void update_rows(std::span<SymbolRow> rows);
 
@@ -136,8 +140,9 @@ class SymbolMap {
     std::uint32_t tag = 0;
     std::uint32_t slot_plus_one = 0;
   };
-  // The bucket holding sym, or the empty bucket where it would go.
-  std::size_t probe(std::string_view sym, std::uint64_t hash) const;
+  // The bucket holding sym (whose symbol_prefix and hash_symbol are given), or the empty
+  // bucket where it would go.
+  std::size_t probe(std::string_view sym, std::uint64_t prefix, std::uint64_t hash) const;
   // Makes room for one more symbol, rebuilding the index when it would pass 3/4 full.
   void reserve_index(std::size_t symbols);
   // Empties bucket b, moving later buckets of its probe run back (linear probing needs no
@@ -148,8 +153,13 @@ class SymbolMap {
   std::size_t put(SymbolRow& row);
   // The same for a row whose symbol hashes to hash, with room in the index already made.
   std::size_t put(SymbolRow& row, std::uint64_t hash);
-  // Puts every row, with room in the index already made; stamps their slots when stamp.
-  void put_all(std::span<SymbolRow> rows, bool stamp);
+  // Puts every row, with room in the index already made.
+  void put_all(std::span<SymbolRow> rows);
+  // Rebuilds the index and the columns for the rows as they stand, where two rows may hold
+  // one symbol: the later one's content stays, in the earlier one's slot.
+  void index_all();
+  // Empties the index, keeping (or growing) its bucket array for the given number of symbols.
+  void clear_index(std::size_t symbols);
   // Moves the last slot into slot and drops the last one.
   void remove_slot(std::size_t slot);
   // Copies the view fields of rows_[slot] into the columns.
@@ -160,9 +170,7 @@ class SymbolMap {
   std::vector<SymbolRow> rows_;  // the rows, dense
   std::vector<Bucket> table_;    // sym -> slot, open addressing, linear probing; size a power of 2
   ViewColumns columns_;
-  std::vector<std::uint64_t> stamp_;  // per slot: the assign_rows pass that last wrote it
   std::vector<std::uint64_t> hashes_;  // scratch: the hashes of the rows being put
-  std::uint64_t pass_ = 0;           // the current assign_rows pass
   std::uint64_t version_ = 0;
 };
 
