@@ -142,6 +142,15 @@ void BM_ParseWsMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseWsMessage)->Unit(benchmark::kMillisecond);
 
+// Parse and build the records into a reader's reused storage, without applying them.
+void BM_ReadSnapshot(benchmark::State& state) {
+  const std::string& text = snapshot_10k();
+  MessageReader reader;
+  for (auto _ : state) benchmark::DoNotOptimize(reader.read(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSnapshot)->Unit(benchmark::kMillisecond);
+
 // Parse, build the records, lock, replace the map: what the feed task pays per snapshot.
 void BM_ApplySnapshot(benchmark::State& state) {
   const std::string& text = snapshot_10k();

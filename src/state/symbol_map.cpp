@@ -69,21 +69,6 @@ std::uint64_t symbol_prefix(std::string_view sym) {
   return prefix;
 }
 
-std::uint64_t symbol_prefix(const std::string& sym) {
-  // Libstdc++ strings hold at least 15 bytes, so the test always passes; it keeps the load
-  // within the buffer whatever the library.
-  if (sym.capacity() < 8) return symbol_prefix(std::string_view(sym));
-  std::uint64_t bytes;
-  std::memcpy(&bytes, sym.data(), 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (sym.size() < 8) bytes &= (std::uint64_t{1} << (8 * sym.size())) - 1;  // zero past the end
-    return __builtin_bswap64(bytes);
-  } else {
-    if (sym.size() < 8) bytes &= ~(~std::uint64_t{0} >> (8 * sym.size()));
-    return bytes;
-  }
-}
-
 std::size_t SymbolMap::probe(std::string_view sym, std::uint64_t prefix, std::uint64_t hash) const {
   const std::size_t mask = table_.size() - 1;
   const std::uint32_t tag = tag_of(hash, sym.size());
@@ -231,12 +216,15 @@ void SymbolMap::index_all() {
   const std::size_t n = rows_.size();
   resize_columns(n);
   hashes_.resize(n);
-  for (std::size_t slot = 0; slot < n; ++slot) hashes_[slot] = hash_symbol(rows_[slot].sym);
+  for (std::size_t slot = 0; slot < n; ++slot) {
+    columns_.sym8[slot] = symbol_prefix(rows_[slot].sym);
+    hashes_[slot] = hash_symbol(rows_[slot].sym, columns_.sym8[slot]);
+  }
   const std::size_t mask = table_.size() - 1;
   std::vector<std::size_t> dropped;  // slots whose content went to an earlier slot of their symbol
   for (std::size_t slot = 0; slot < n; ++slot) {
     if (slot + kAhead < n) __builtin_prefetch(&table_[hashes_[slot + kAhead] & mask]);
-    write_columns(slot);
+    write_view_columns(slot);
     Bucket& bucket = table_[probe(rows_[slot].sym, columns_.sym8[slot], hashes_[slot])];
     if (bucket.slot_plus_one == 0) {
       bucket = Bucket{tag_of(hashes_[slot], rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
@@ -300,6 +288,11 @@ void SymbolMap::remove_slot(std::size_t slot) {
 }
 
 void SymbolMap::write_columns(std::size_t slot) {
+  write_view_columns(slot);
+  columns_.sym8[slot] = symbol_prefix(rows_[slot].sym);
+}
+
+void SymbolMap::write_view_columns(std::size_t slot) {
   const SymbolRow& r = rows_[slot];
   columns_.last[slot] = r.last;
   columns_.chg[slot] = float_column(r.chg);
@@ -308,7 +301,6 @@ void SymbolMap::write_columns(std::size_t slot) {
   columns_.tc[slot] = r.tc;
   columns_.vpm[slot] = r.vpm;
   columns_.hodc[slot] = r.hodc;
-  columns_.sym8[slot] = symbol_prefix(r.sym);
 }
 
 void SymbolMap::resize_columns(std::size_t n) {

@@ -3,7 +3,9 @@
 // with compact columns of the fields the views filter and order by.
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -31,7 +33,20 @@ struct ViewColumns {
 // these orders symbols byte-wise except where both share their first 8 bytes.
 std::uint64_t symbol_prefix(std::string_view sym);
 // The same for a stored symbol, read with one load.
-std::uint64_t symbol_prefix(const std::string& sym);
+inline std::uint64_t symbol_prefix(const std::string& sym) {
+  // Libstdc++ strings hold at least 15 bytes, so the test always passes; it keeps the load
+  // within the buffer whatever the library.
+  if (sym.capacity() < 8) return symbol_prefix(std::string_view(sym));
+  std::uint64_t bytes;
+  std::memcpy(&bytes, sym.data(), 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (sym.size() < 8) bytes &= (std::uint64_t{1} << (8 * sym.size())) - 1;  // zero past the end
+    return __builtin_bswap64(bytes);
+  } else {
+    if (sym.size() < 8) bytes &= ~(~std::uint64_t{0} >> (8 * sym.size()));
+    return bytes;
+  }
+}
 
 // One row per symbol. Every change goes through the member functions, which keep the
 // columns and the version in step with the rows. Iteration order is unspecified.
@@ -164,6 +179,8 @@ class SymbolMap {
   void remove_slot(std::size_t slot);
   // Copies the view fields of rows_[slot] into the columns.
   void write_columns(std::size_t slot);
+  // The same but for the symbol's prefix.
+  void write_view_columns(std::size_t slot);
   // Grows or shrinks every column to n entries.
   void resize_columns(std::size_t n);
 
