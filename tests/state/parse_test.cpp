@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -91,6 +92,32 @@ TEST(ParseWsMessage, FullObjectRowKeepsEveryField) {
   EXPECT_EQ(r.sector, "Technology");
   EXPECT_EQ(r.tc, 420);
   EXPECT_EQ(r.vpm, 12);
+}
+
+// Rows usually come with their keys in field order, which has a path of its own; any other
+// order, with unknown members anywhere, must read the same.
+TEST(ParseWsMessage, KeyOrderDoesNotMatter) {
+  const auto parsed_row = [](const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string text = "{";
+    for (const auto& [key, value] : fields) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
+    const auto parsed = parse_ws_message(snapshot({text + "}"}));
+    EXPECT_TRUE(parsed) << text;
+    return parsed ? only_row(*parsed) : SymbolRow{};
+  };
+  const SymbolRow in_order = parsed_row(kBaseRow);
+  EXPECT_EQ(in_order.sym, "AAPL");
+  EXPECT_EQ(in_order.vpm, 12);
+  auto fields = kBaseRow;
+  std::reverse(fields.begin(), fields.end());
+  EXPECT_EQ(parsed_row(fields), in_order) << "reversed";
+  for (std::size_t at = 0; at <= kBaseRow.size(); ++at) {
+    fields = kBaseRow;
+    fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(at), {"x", "[1]"});
+    EXPECT_EQ(parsed_row(fields), in_order) << "unknown member at " << at;
+    fields = kBaseRow;
+    std::rotate(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(at % kBaseRow.size()), fields.end());
+    EXPECT_EQ(parsed_row(fields), in_order) << "rotated by " << at;
+  }
 }
 
 TEST(ParseWsMessage, PositionalFormsMatchTheObjectForms) {
@@ -256,6 +283,10 @@ TEST(ParseWsMessage, RejectsBrokenTexts) {
       {"row a string", snapshot({R"("AAPL")"})},
       {"row null", snapshot({"null"})},
       {"known key repeated", snapshot({row({{"x", "1"}}).insert(1, R"("sym":"B",)")})},
+      {"known key repeated after every field in order", snapshot({row({{"x", "1"}, {"sym", R"("B")"}}).insert(1, R"("sym":"C",)")})},
+      {"first key repeated at the end", snapshot({[] { std::string r = row(); return r.insert(r.size() - 1, R"(,"sym":"B")"); }()})},
+      {"last key repeated at once", snapshot({[] { std::string r = row(); return r.insert(r.size() - 1, R"(,"vpm":1)"); }()})},
+      {"AhRow key repeated at the end", afterhours(std::string(kAhRow).insert(kAhRow.size() - 1, R"(,"last":2)"))},
       {"text where a number is expected", snapshot({row({{"last", R"("5")"}})})},
       {"name a number", snapshot({row({{"name", "3"}})})},
       {"sector true", snapshot({row({{"sector", "true"}})})},
