@@ -1,4 +1,5 @@
 #include "state/app.hpp"
+#include "state/parse.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,23 @@ TEST_F(ApplyWsMessage, SnapshotReplacesTheMapAndUpdateAddsToIt) {
   apply_ws_message(shared, message("snapshot", {row("D")}));
   EXPECT_EQ(symbols(), (Names{"D"}));
   apply_ws_message(shared, message("snapshot", {}));
+  EXPECT_TRUE(shared.app.symbols.empty());
+}
+
+// A snapshot's records become the map's rows and the old rows the reader's spares, so a
+// reader may hold more records than its next message: only the message's rows may land.
+TEST_F(ApplyWsMessage, SnapshotsOfShrinkingSizeThroughOneReader) {
+  MessageReader reader;
+  apply_ws_message(shared, message("snapshot", {row("A"), row("B"), row("C"), row("D"), row("E")}), reader);
+  apply_ws_message(shared, message("snapshot", {row("F"), row("G"), row("H")}), reader);
+  EXPECT_EQ(symbols(), (Names{"F", "G", "H"}));
+  apply_ws_message(shared, message("snapshot", {row("I", R"(,"name":"Eye")")}), reader);
+  EXPECT_EQ(symbols(), (Names{"I"}));
+  EXPECT_EQ(shared.app.symbols.at("I").name, "Eye");
+  apply_ws_message(shared, message("update", {row("J"), row("I")}), reader);
+  EXPECT_EQ(symbols(), (Names{"I", "J"}));
+  EXPECT_FALSE(shared.app.symbols.at("I").name);  // an update replaces the whole row
+  apply_ws_message(shared, message("snapshot", {}), reader);
   EXPECT_TRUE(shared.app.symbols.empty());
 }
 

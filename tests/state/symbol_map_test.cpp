@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -136,6 +137,22 @@ TEST(SymbolMap, ReplacedRowsComeBackToTheCaller) {
   EXPECT_EQ(map.at("A").name, "New name");
   EXPECT_EQ(map.at("A").last, 20.0);
   EXPECT_EQ(rows[0].name, "Old name");
+}
+
+// A snapshot takes the first count records themselves; the caller gets back the old rows
+// and its records past count, every one of them, to reuse.
+TEST(SymbolMap, SnapshotTakesTheCountedRecordsAndHandsBackTheRest) {
+  SymbolMap map;
+  std::vector<SymbolRow> rows{make_row("A", 1), make_row("B", 2)};
+  map.assign_rows(rows);
+  rows = {make_row("C", 3), make_row("D", 4), make_row("E", 5)};
+  map.assign_rows(rows, 1);
+  std::map<std::string, SymbolRow> reference{{"C", make_row("C", 3)}};
+  expect_same(map, reference);
+  std::vector<std::string> handed_back;
+  for (const SymbolRow& r : rows) handed_back.push_back(r.sym);
+  std::sort(handed_back.begin(), handed_back.end());
+  EXPECT_EQ(handed_back, (std::vector<std::string>{"A", "B", "D", "E"}));
 }
 
 TEST(SymbolMap, NaNAndAbsentFloatsOrderAsZero) {
