@@ -115,31 +115,6 @@ enum SymField : int { kSym, kName, kLast, kChg, kVol, kRvol, kFloat, kGap, kHod,
 constexpr std::uint32_t kSymRequired = 1u << kSym | 1u << kLast | 1u << kVol | 1u << kHod |
                                        1u << kHodc | 1u << kDvol | 1u << kTc | 1u << kVpm;
 
-[[gnu::always_inline]] inline int symbol_field(std::string_view key) {
-  switch (key.size()) {
-    case 2: return key == "tc" ? kTc : -1;
-    case 3:
-      if (key == "sym") return kSym;
-      if (key == "chg") return kChg;
-      if (key == "vol") return kVol;
-      if (key == "gap") return kGap;
-      if (key == "hod") return kHod;
-      if (key == "vpm") return kVpm;
-      return -1;
-    case 4:
-      if (key == "name") return kName;
-      if (key == "last") return kLast;
-      if (key == "rvol") return kRvol;
-      if (key == "hodc") return kHodc;
-      if (key == "dvol") return kDvol;
-      if (key == "mcap") return kMcap;
-      return -1;
-    case 5: return key == "float" ? kFloat : -1;
-    case 6: return key == "sector" ? kSector : -1;
-    default: return -1;
-  }
-}
-
 [[gnu::always_inline]] inline bool set_symbol_field(SymbolRow& r, int field, dom::element v, Walk& w) {
   if ((kSymRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
@@ -166,17 +141,6 @@ constexpr std::uint32_t kSymRequired = 1u << kSym | 1u << kLast | 1u << kVol | 1
 enum AhField : int { kAhSym, kAhName, kAhLast, kAhPrev, kAhChg, kAhVol, kAhDvol, kAhFieldCount };
 constexpr std::uint32_t kAhRequired = ((1u << kAhFieldCount) - 1) & ~(1u << kAhName);
 
-[[gnu::always_inline]] inline int ah_field(std::string_view key) {
-  if (key == "sym") return kAhSym;
-  if (key == "name") return kAhName;
-  if (key == "last") return kAhLast;
-  if (key == "prev") return kAhPrev;
-  if (key == "chg") return kAhChg;
-  if (key == "vol") return kAhVol;
-  if (key == "dvol") return kAhDvol;
-  return -1;
-}
-
 [[gnu::always_inline]] inline bool set_ah_field(AhRow& r, int field, dom::element v, Walk& w) {
   if ((kAhRequired >> field & 1u) != 0 && v.is_null()) return w.reject("a required field is null");
   switch (field) {
@@ -195,11 +159,10 @@ constexpr std::uint32_t kAhRequired = ((1u << kAhFieldCount) - 1) & ~(1u << kAhN
 struct SymbolRowKind {
   using Row = SymbolRow;
   static constexpr int kFields = kSymFieldCount;
-  // The keys by field, in the order the feed writes them.
+  // The key of each field; field order is the order the feed writes them in.
   static constexpr std::string_view kKeys[kFields] = {"sym", "name", "last", "chg", "vol", "rvol", "float", "gap",
                                                       "hod", "hodc", "dvol", "mcap", "sector", "tc", "vpm"};
   static constexpr std::uint32_t kRequired = kSymRequired;
-  static int field(std::string_view key) { return symbol_field(key); }
   [[gnu::always_inline]] static bool set(Row& r, int f, dom::element v, Walk& w) { return set_symbol_field(r, f, v, w); }
   // Optional fields the row did not name are absent (a reused record may still hold some).
   static void clear_unseen(Row& r, std::uint32_t seen) {
@@ -217,7 +180,6 @@ struct AhRowKind {
   static constexpr int kFields = kAhFieldCount;
   static constexpr std::string_view kKeys[kFields] = {"sym", "name", "last", "prev", "chg", "vol", "dvol"};
   static constexpr std::uint32_t kRequired = kAhRequired;
-  static int field(std::string_view key) { return ah_field(key); }
   [[gnu::always_inline]] static bool set(Row& r, int f, dom::element v, Walk& w) { return set_ah_field(r, f, v, w); }
   static void clear_unseen(Row& r, std::uint32_t seen) {
     if ((seen & 1u << kAhName) == 0) r.name.reset();
@@ -231,6 +193,15 @@ struct AhRowKind {
   unsigned diff = 0;
   for (std::size_t i = 0; i < known.size(); ++i) diff |= static_cast<unsigned char>(key[i] ^ known[i]);
   return diff == 0;
+}
+
+// The field a key names, or -1 for an unknown key.
+template <class Kind>
+int field_of(std::string_view key) {
+  for (int f = 0; f < Kind::kFields; ++f) {
+    if (key == Kind::kKeys[f]) return f;
+  }
+  return -1;
 }
 
 // Members named in field order, the way the feed writes its rows, are matched here one
@@ -278,7 +249,7 @@ template <class Kind>
     const auto end = obj.end();
     if (!read_members_in_order<Kind>(it, end, row, seen, w, kFieldOrder)) return false;
     for (; it != end; ++it) {
-      const int f = Kind::field(it.key());
+      const int f = field_of<Kind>(it.key());
       if (f < 0) continue;  // unknown members are ignored, repeated or not
       const std::uint32_t bit = 1u << f;
       if ((seen & bit) != 0) return w.reject("a row repeats a known key");
