@@ -210,3 +210,38 @@ void BM_TotalRows(benchmark::State& state) {
 BENCHMARK(BM_TotalRows)->ArgsProduct({{10000}, {0, 1, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+namespace {
+
+// The same snapshot with every row's members in reverse order: what a feed that does not
+// write the field order costs.
+const std::string& snapshot_10k_keys_reversed() {
+  static const std::string text = [] {
+    simdjson::dom::parser parser;
+    const simdjson::dom::element root = parser.parse(snapshot_10k()).value();
+    const simdjson::dom::array rows = root["symbols"].get_array().value();
+    std::string out = R"({"type":"snapshot","symbols":[)";
+    for (simdjson::dom::element row : rows) {
+      if (out.back() == '}') out += ',';
+      std::vector<std::string> members;
+      const simdjson::dom::object object = row.get_object().value();
+      for (const auto member : object) {
+        members.push_back('"' + std::string(member.key) + "\":" + simdjson::minify(member.value));
+      }
+      out += '{';
+      for (std::size_t i = members.size(); i-- > 0;) out += members[i] + (i > 0 ? "," : "");
+      out += '}';
+    }
+    return out + "]}";
+  }();
+  return text;
+}
+
+void BM_ReadSnapshotKeysReversed(benchmark::State& state) {
+  const std::string& text = snapshot_10k_keys_reversed();
+  MessageReader reader;
+  for (auto _ : state) benchmark::DoNotOptimize(reader.read(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadSnapshotKeysReversed)->Unit(benchmark::kMillisecond);
+
+}  // namespace

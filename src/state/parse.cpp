@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -195,13 +196,36 @@ struct AhRowKind {
   return diff == 0;
 }
 
+// A key's length and first 8 bytes, mixed down to 6 bits: the slot of a known key in its
+// kind's key table.
+constexpr unsigned key_slot(std::string_view key) {
+  std::uint64_t v = key.size();
+  for (std::size_t i = 0; i < key.size() && i < 8; ++i) v = v << 8 ^ static_cast<unsigned char>(key[i]);
+  return static_cast<unsigned>((v * 0x94d049bb133111ebull) >> 58);
+}
+
+// The field of each key slot (-1: none). Built at compile time; two known keys in one slot
+// stop the build.
+template <class Kind>
+struct KeyTable {
+  std::array<std::int8_t, 64> field{};
+  constexpr KeyTable() {
+    field.fill(-1);
+    for (int f = 0; f < Kind::kFields; ++f) {
+      const unsigned slot = key_slot(Kind::kKeys[f]);
+      if (field[slot] != -1) throw "two keys share a slot: change key_slot's multiplier";
+      field[slot] = static_cast<std::int8_t>(f);
+    }
+  }
+};
+template <class Kind>
+constexpr KeyTable<Kind> kKeyTable{};
+
 // The field a key names, or -1 for an unknown key.
 template <class Kind>
 int field_of(std::string_view key) {
-  for (int f = 0; f < Kind::kFields; ++f) {
-    if (key == Kind::kKeys[f]) return f;
-  }
-  return -1;
+  const int f = kKeyTable<Kind>.field[key_slot(key)];
+  return f >= 0 && key == Kind::kKeys[f] ? f : -1;
 }
 
 // Members named in field order, the way the feed writes its rows, are matched here one
