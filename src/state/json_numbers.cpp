@@ -42,6 +42,14 @@ bool scan_minus_zero(const char* p, const char* end) {
 }
 
 #if defined(__x86_64__)
+// Whether a "-0" ends its token at any position p + i whose bit i is set in mask.
+bool ends_token_at_any(const char* p, unsigned mask, const char* end) {
+  for (; mask != 0; mask &= mask - 1) {
+    if (ends_token(p + __builtin_ctz(mask), end)) return true;
+  }
+  return false;
+}
+
 // 32 positions at a time: a '-' whose next byte is '0'. Negative numbers are common in the
 // feed, "-0" followed by anything but a fraction or exponent is not.
 __attribute__((target("avx2"))) bool scan_minus_zero_avx2(const char* p, const char* end) {
@@ -50,12 +58,9 @@ __attribute__((target("avx2"))) bool scan_minus_zero_avx2(const char* p, const c
   for (; end - p >= 33; p += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    auto mask = static_cast<unsigned>(
+    const auto mask = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, minus), _mm256_cmpeq_epi8(next, zero))));
-    while (mask != 0) {
-      if (ends_token(p + __builtin_ctz(mask), end)) return true;
-      mask &= mask - 1;
-    }
+    if (ends_token_at_any(p, mask, end)) return true;
   }
   return scan_minus_zero(p, end);
 }
@@ -67,12 +72,9 @@ bool scan_minus_zero_sse2(const char* p, const char* end) {
   for (; end - p >= 17; p += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    auto mask = static_cast<unsigned>(
+    const auto mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, minus), _mm_cmpeq_epi8(next, zero))));
-    while (mask != 0) {
-      if (ends_token(p + __builtin_ctz(mask), end)) return true;
-      mask &= mask - 1;
-    }
+    if (ends_token_at_any(p, mask, end)) return true;
   }
   return scan_minus_zero(p, end);
 }

@@ -31,7 +31,6 @@ std::uint64_t hash_symbol(std::string_view sym, std::uint64_t prefix) {
   return h ^ (h >> 31);
 }
 
-std::uint64_t hash_symbol(const std::string& sym) { return hash_symbol(sym, symbol_prefix(sym)); }
 
 // A bucket's tag: 24 bits of the hash and the symbol's length (capped at 255). With the
 // symbol's 8-byte prefix it tells a symbol of up to 8 bytes exactly, without reading its row.
@@ -82,14 +81,22 @@ std::size_t SymbolMap::probe(std::string_view sym, std::uint64_t prefix, std::ui
   }
 }
 
+std::uint64_t SymbolMap::slot_hash(std::size_t slot) const { return hash_symbol(rows_[slot].sym, columns_.sym8[slot]); }
+
+std::size_t SymbolMap::slot_bucket(std::size_t slot) const {
+  return probe(rows_[slot].sym, columns_.sym8[slot], slot_hash(slot));
+}
+
+std::size_t SymbolMap::lookup_bucket(std::string_view sym) const {
+  const std::uint64_t prefix = symbol_prefix(sym);
+  return probe(sym, prefix, hash_symbol(sym, prefix));
+}
+
 void SymbolMap::reserve_index(std::size_t symbols) {
   if (symbols * 4 <= table_.size() * 3) return;
-  std::size_t size = table_.empty() ? 16 : table_.size();
-  while (symbols * 4 > size * 3) size *= 2;
-  table_.assign(size, Bucket{});
+  clear_index(symbols);
   for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
-    const std::uint64_t hash = hash_symbol(rows_[slot].sym);
-    table_[probe(rows_[slot].sym, symbol_prefix(rows_[slot].sym), hash)] = Bucket{tag_of(hash, rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
+    table_[slot_bucket(slot)] = Bucket{tag_of(slot_hash(slot), rows_[slot].sym.size()), static_cast<std::uint32_t>(slot + 1)};
   }
 }
 
@@ -98,7 +105,7 @@ void SymbolMap::erase_bucket(std::size_t b) {
   std::size_t hole = b;
   for (std::size_t next = (b + 1) & mask; table_[next].slot_plus_one != 0; next = (next + 1) & mask) {
     // A bucket may move back into the hole only if its home is not inside (hole, next].
-    const std::size_t home = hash_symbol(rows_[table_[next].slot_plus_one - 1].sym) & mask;
+    const std::size_t home = slot_hash(table_[next].slot_plus_one - 1) & mask;
     const bool home_after_hole = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
     if (home_after_hole) continue;
     table_[hole] = table_[next];
@@ -109,8 +116,7 @@ void SymbolMap::erase_bucket(std::size_t b) {
 
 const SymbolRow* SymbolMap::find(std::string_view sym) const {
   if (table_.empty()) return nullptr;
-  const std::uint64_t prefix = symbol_prefix(sym);
-  const Bucket& bucket = table_[probe(sym, prefix, hash_symbol(sym, prefix))];
+  const Bucket& bucket = table_[lookup_bucket(sym)];
   return bucket.slot_plus_one == 0 ? nullptr : &rows_[bucket.slot_plus_one - 1];
 }
 
@@ -159,8 +165,7 @@ bool SymbolMap::emplace(std::string_view, SymbolRow row) {
 
 std::size_t SymbolMap::erase(std::string_view sym) {
   if (table_.empty()) return 0;
-  const std::uint64_t prefix = symbol_prefix(sym);
-  const Bucket bucket = table_[probe(sym, prefix, hash_symbol(sym, prefix))];
+  const Bucket bucket = table_[lookup_bucket(sym)];
   if (bucket.slot_plus_one == 0) return 0;
   remove_slot(bucket.slot_plus_one - 1);
   ++version_;
@@ -198,7 +203,7 @@ constexpr std::size_t kAhead = 8;
 
 void SymbolMap::put_all(std::span<SymbolRow> rows) {
   hashes_.resize(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) hashes_[i] = hash_symbol(rows[i].sym);
+  for (std::size_t i = 0; i < rows.size(); ++i) hashes_[i] = hash_symbol(rows[i].sym, symbol_prefix(rows[i].sym));
   const std::size_t mask = table_.size() - 1;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i + kAhead < rows.size()) __builtin_prefetch(&table_[hashes_[i + kAhead] & mask]);
@@ -253,7 +258,7 @@ void SymbolMap::index_all() {
 
 std::size_t SymbolMap::put(SymbolRow& row) {
   reserve_index(rows_.size() + 1);
-  return put(row, hash_symbol(row.sym));
+  return put(row, hash_symbol(row.sym, symbol_prefix(row.sym)));
 }
 
 std::size_t SymbolMap::put(SymbolRow& row, std::uint64_t hash) {
@@ -275,10 +280,10 @@ std::size_t SymbolMap::put(SymbolRow& row, std::uint64_t hash) {
 
 void SymbolMap::remove_slot(std::size_t slot) {
   const std::size_t last = rows_.size() - 1;
-  erase_bucket(probe(rows_[slot].sym, symbol_prefix(rows_[slot].sym), hash_symbol(rows_[slot].sym)));
+  erase_bucket(slot_bucket(slot));
   if (slot != last) {
     // The last row moves into the freed slot; its bucket follows it.
-    Bucket& moved = table_[probe(rows_[last].sym, symbol_prefix(rows_[last].sym), hash_symbol(rows_[last].sym))];
+    Bucket& moved = table_[slot_bucket(last)];
     moved.slot_plus_one = static_cast<std::uint32_t>(slot + 1);
     std::swap(rows_[slot], rows_[last]);
     write_columns(slot);

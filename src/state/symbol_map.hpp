@@ -158,6 +158,11 @@ class SymbolMap {
   // The bucket holding sym (whose symbol_prefix and hash_symbol are given), or the empty
   // bucket where it would go.
   std::size_t probe(std::string_view sym, std::uint64_t prefix, std::uint64_t hash) const;
+  // The bucket where sym is or would go.
+  std::size_t lookup_bucket(std::string_view sym) const;
+  // The hash of the stored symbol in slot, and its bucket, from its prefix column.
+  std::uint64_t slot_hash(std::size_t slot) const;
+  std::size_t slot_bucket(std::size_t slot) const;
   // Makes room for one more symbol, rebuilding the index when it would pass 3/4 full.
   void reserve_index(std::size_t symbols);
   // Empties bucket b, moving later buckets of its probe run back (linear probing needs no
