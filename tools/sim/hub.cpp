@@ -47,7 +47,8 @@ void Hub::start() {
   if (timings_.rate > 0) {
     const double period = 1.0 / timings_.rate;
     asio::co_spawn(executor_, every(period, [this, period] {
-      const auto rows = market_.step(timings_.batch, period);
+      const auto rows = market_.step(timings_.batch, period * timings_.speed);
+      if (rows.empty()) return;  // a quiet moment: nothing traded
       broadcast(make_frame(FrameKind::text, encode_symbols("update", rows)));
     }), asio::detached);
   }
@@ -68,7 +69,7 @@ Frame Hub::snapshot_frame() const {
 }
 
 Frame Hub::next_after_hours_frame() {
-  const auto rows = market_.after_hours(kAfterHoursRows);
+  const auto rows = market_.after_hours();
   after_hours_ = make_frame(FrameKind::text, encode_after_hours(rows));
   return after_hours_;
 }

@@ -16,6 +16,7 @@ namespace tickerloom::sim {
 // Timings of the generated traffic.
 struct HubTimings {
   double rate = 5.0;               // update messages per second; 0: none
+  double speed = 1.0;              // market seconds per real second
   std::size_t batch = 25;          // rows per update
   double afterhours_every = 30.0;  // seconds; 0: only on connect
   double ping_every = 15.0;        // seconds; 0: none
@@ -24,9 +25,6 @@ struct HubTimings {
 // Owns the market and fans its messages out to the outboxes of all clients.
 class Hub {
  public:
-  // After-hours lists hold this many rows at most.
-  static constexpr std::size_t kAfterHoursRows = 20;
-
   Hub(boost::asio::any_io_executor executor, Market market, HubTimings timings);
 
   // Starts the timers; call once.
@@ -44,7 +42,7 @@ class Hub {
   // A snapshot of the current market.
   Frame snapshot_frame() const;
 
-  // Draws a new after-hours list; new clients get the latest one.
+  // The market's after-hours list now; new clients get the latest one.
   Frame next_after_hours_frame();
 
   Market& market() { return market_; }

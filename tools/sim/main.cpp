@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
 
   boost::asio::io_context io(1);
   const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
-  Hub hub(io.get_executor(), Market(options.symbols, seed),
-          HubTimings{options.rate, options.batch, options.afterhours_every, options.ping_every});
+  Hub hub(io.get_executor(), Market(options.symbols, seed, options.clock),
+          HubTimings{options.rate, options.speed, options.batch, options.afterhours_every,
+                     options.ping_every});
   ServerPolicy policy{options.api_key, options.refuse_status, options.stall};
 
   const WsListenConfig config{options.host, options.port, options.cert_file, options.key_file,

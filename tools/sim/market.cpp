@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace tickerloom::sim {
 namespace {
-
-constexpr double kSessionMinutes = 390;  // 9:30 to 16:00
 
 struct Business {
   std::string_view word;    // the name's core
@@ -33,32 +32,31 @@ constexpr std::array<Business, 22> kBusinesses{{
 constexpr std::array<std::string_view, 6> kSuffixes{"Inc", "Corp", "Holdings", "Group", "Ltd",
                                                     "Co"};
 
-double round_to(double value, double unit) { return std::round(value / unit) * unit; }
+constexpr double kMinute = 60;
+constexpr double kRunnerShare = 1.0 / 200;  // names that news makes runners
+constexpr double kGapperShare = 0.025;      // names that open on overnight news
+constexpr double kEarningsShare = 0.05;     // names that report after the close
+constexpr double kInPlayInterest = 25;      // how much more a running name trades
 
 }  // namespace
 
-double round_price(double price) {
-  return price >= 1.0 ? round_to(price, 0.01) : round_to(price, 0.0001);
-}
-
-Market::Market(std::size_t count, std::uint64_t seed) : rng_(seed) {
+Market::Market(std::size_t count, std::uint64_t seed, double clock) : rng_(seed) {
+  clock_ = std::min(clock, kPreMarketStart);
   rows_.reserve(count);
-  drives_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    Drive drive;
-    SymbolRow row = make_row(unique_symbol(), drive);
-    index_.emplace(row.sym, rows_.size());
-    rows_.push_back(std::move(row));
-    drives_.push_back(drive);
-  }
-  // About one symbol in twenty is "in play" and trades much more often.
+  paths_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) add_symbol(unique_symbol());
+
+  // About one name in two hundred runs on news today.
   std::vector<std::size_t> order(rows_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return drives_[a].activity > drives_[b].activity;
-  });
-  order.resize(std::max<std::size_t>(1, order.size() / 20));
-  hot_ = std::move(order);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::shuffle(order.begin(), order.end(), rng_);
+  order.resize(static_cast<std::size_t>(std::lround(static_cast<double>(count) * kRunnerShare)));
+  runners_ = std::move(order);
+  std::sort(runners_.begin(), runners_.end());
+  for (const std::size_t i : runners_) make_runner(paths_[i]);
+
+  ah_count_ = std::min(count, std::uniform_int_distribution<std::size_t>(20, 50)(rng_));
+  warm_up(clock);
 }
 
 std::string Market::unique_symbol() {
@@ -72,151 +70,213 @@ std::string Market::unique_symbol() {
   }
 }
 
-SymbolRow Market::make_row(const std::string& sym, Drive& drive) {
-  std::normal_distribution<double> normal(0.0, 1.0);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
+std::size_t Market::add_symbol(std::string sym) {
   const auto pick = [&](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
   };
-
   const Business& business = kBusinesses[pick(kBusinesses.size())];
   SymbolRow row;
-  row.sym = sym;
+  row.sym = std::move(sym);
   row.name = std::string(kPrefixes[pick(kPrefixes.size())]) + " " + std::string(business.word) +
              " " + std::string(kSuffixes[pick(kSuffixes.size())]);
   row.sector = std::string(business.sector);
 
-  drive.prev_close = round_price(std::clamp(std::exp(3.0 + 1.2 * normal(rng_)), 0.2, 900.0));
-  drive.avg_volume = std::clamp(std::exp(13.5 + 1.4 * normal(rng_)), 2e4, 8e7);
-  drive.volatility = 0.0015 * std::exp(0.5 * normal(rng_)) * (drive.prev_close < 5 ? 2.5 : 1.0);
-  drive.drift = 0.0002 * normal(rng_);
-
-  // Most symbols open near yesterday's close; a few gap hard on news.
-  double gap = 0.01 * normal(rng_);
-  if (unit(rng_) < 0.08) gap = (unit(rng_) < 0.7 ? 1 : -1) * (0.05 + 0.4 * unit(rng_));
-  const double open = round_price(std::max(0.01, drive.prev_close * (1 + gap)));
-  // Gappers draw the crowd: relative volume follows the size of the gap.
-  const double crowd = std::exp(0.6 * normal(rng_)) * (1 + 25 * std::abs(gap));
-  drive.activity = crowd;
-
-  const double elapsed = minutes_ / kSessionMinutes;
-  const auto volume = static_cast<std::int64_t>(drive.avg_volume * elapsed * crowd);
-  const double last = round_price(std::max(0.01, open * std::exp(drive.volatility * 8 *
-                                                                 normal(rng_))));
-  row.last = last;
-  row.vol = std::max<std::int64_t>(volume, 100);
-  row.float_shares = static_cast<std::int64_t>(drive.avg_volume * (20 + 300 * unit(rng_)));
-  row.gap = round_to((open - drive.prev_close) / drive.prev_close * 100, 0.01);
-  row.hod = round_price(std::max(open, last) * (1 + 0.02 * unit(rng_)));
-  row.hodc = static_cast<std::uint32_t>(unit(rng_) * (gap > 0.04 ? 40 : 12));
-  row.dvol = std::round(static_cast<double>(row.vol) * (open + last) / 2);
-  row.tc = std::max<std::int64_t>(1, row.vol / static_cast<std::int64_t>(80 + 400 * unit(rng_)));
-  refresh_derived(row, drive);
-  return row;
-}
-
-// Fields that follow from the others and the clock.
-void Market::refresh_derived(SymbolRow& row, const Drive& drive) const {
-  row.chg = round_to((row.last - drive.prev_close) / drive.prev_close * 100, 0.01);
-  const double elapsed = std::max(minutes_, 1.0) / kSessionMinutes;
-  row.rvol = round_to(static_cast<double>(row.vol) / (drive.avg_volume * elapsed), 0.01);
-  row.vpm = static_cast<std::int64_t>(static_cast<double>(row.vol) / std::max(minutes_, 1.0));
-  if (row.float_shares) {
-    row.mcap = std::round(row.last * static_cast<double>(*row.float_shares) * 1.6);
-  }
-}
-
-std::size_t Market::pick_index() {
+  SymbolPath path = make_path();
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  if (unit(rng_) < 0.5) {
-    return hot_[std::uniform_int_distribution<std::size_t>(0, hot_.size() - 1)(rng_)];
-  }
-  return std::uniform_int_distribution<std::size_t>(0, rows_.size() - 1)(rng_);
+  row.float_shares = static_cast<std::int64_t>(path.avg_volume * (20 + 300 * unit(rng_)));
+  path.at = std::min(clock_, kPreMarketStart);
+  start_row(row, path);
+  if (clock_ > path.at) advance(row, path, clock_, rng_);
+
+  const std::size_t index = rows_.size();
+  index_.emplace(row.sym, index);
+  rows_.push_back(std::move(row));
+  paths_.push_back(std::move(path));
+  weights_minute_ = -1;
+  return index;
 }
 
-void Market::trade(std::size_t index) {
-  SymbolRow& row = rows_[index];
-  const Drive& drive = drives_[index];
+SymbolPath Market::make_path() {
   std::normal_distribution<double> normal(0.0, 1.0);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng_); };
+  SymbolPath p;
 
-  const double move = drive.drift + drive.volatility * normal(rng_);
-  row.last = round_price(std::max(0.01, row.last * std::exp(move)));
-  const auto trades = static_cast<std::int64_t>(1 + 20 * unit(rng_) * drive.activity);
-  const auto shares = trades * static_cast<std::int64_t>(100 * (1 + 5 * unit(rng_)));
-  row.tc += trades;
-  row.vol += shares;
-  row.dvol = std::round(row.dvol + static_cast<double>(shares) * row.last);
-  if (row.last > row.hod) {
-    row.hod = row.last;
-    ++row.hodc;
+  // Most names trade between a few dollars and a few hundred; a few very high-priced ones.
+  const double log_price = unit(rng_) < 0.015 ? std::log(between(1000, 4000))
+                                              : std::clamp(3.3 + 1.0 * normal(rng_), 0.0, 6.4);
+  p.prev_close = round_price(std::exp(log_price));
+  // Dollar volume grows with the price (large caps trade at higher prices); the largest
+  // names trade billions a day.
+  const double dollars = std::clamp(std::exp(std::log(2e7) + 1.5 * normal(rng_) +
+                                             0.5 * (log_price - 3.3)),
+                                    2e5, 8e9);
+  p.avg_volume = std::max(2e4, dollars / p.prev_close);
+  p.day_factor = std::exp(0.35 * normal(rng_));
+  p.trade_size = between(80, 400);
+
+  // Cheap names move more.
+  const double jumpy = std::exp(0.3 * normal(rng_)) *
+                       (p.prev_close < 5 ? 1.8 : p.prev_close < 20 ? 1.3 : 1.0);
+  p.trend_sigma = 0.004 * jumpy;
+  p.wiggle_sigma = 0.008 * jumpy;
+  p.ext_sigma = 0.002 * jumpy;
+
+  // Most names open near yesterday's close; a few gap on overnight news and draw a crowd.
+  p.gap = 0.009 * normal(rng_);
+  if (unit(rng_) < kGapperShare) {
+    p.gap = (unit(rng_) < 0.65 ? 1 : -1) * between(0.04, 0.14);
+    p.day_factor *= between(2, 5);
   }
-  refresh_derived(row, drive);
+  p.post_move = unit(rng_) < kEarningsShare ? (unit(rng_) < 0.6 ? 1 : -1) * between(0.03, 0.15)
+                                            : 0.004 * normal(rng_);
+  return p;
+}
+
+void Market::make_runner(SymbolPath& p) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng_); };
+
+  // Where the runner ends the day, over yesterday's close.
+  const double target = std::log(1 + between(0.18, 0.52));
+  p.gap = unit(rng_) < 0.5 ? between(0.03, 0.09) : 0;
+  p.day_factor = between(1.5, 3);
+  p.trend_sigma *= 0.5;
+  const double intraday = target - p.gap;
+
+  std::vector<NewsLeg> legs;
+  if (unit(rng_) < 0.2) {
+    // A grinder: one long climb with a small give-back.
+    const double giveback = between(0.1, 0.2);
+    const double peak = intraday / (1 - giveback);
+    legs.push_back(NewsLeg{0, 0, peak, between(120, 220) * kMinute, peak * giveback,
+                           between(20, 40) * kMinute, between(10, 16)});
+  } else {
+    // News: a jump, a run, a pullback; then perhaps more news.
+    const int count = unit(rng_) < 0.3 ? 3 : 2;
+    std::vector<double> parts(count);
+    for (double& part : parts) part = between(0.5, 1.5);
+    const double sum = std::accumulate(parts.begin(), parts.end(), 0.0);
+    for (const double part : parts) {
+      const double pullback = between(0.25, 0.45);
+      const double peak = intraday * part / sum / (1 - pullback);
+      const double jump = peak * between(0.3, 0.5);
+      legs.push_back(NewsLeg{0, jump, peak - jump, between(14, 26) * kMinute, peak * pullback,
+                             between(20, 50) * kMinute, between(3, 9)});
+    }
+  }
+  // The legs one after another, all done before the close.
+  std::vector<double> pauses(legs.size());
+  double busy = 0;
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    pauses[i] = i == 0 ? 0 : between(5, 25) * kMinute;
+    busy += pauses[i] + kMinute + legs[i].run_seconds + legs[i].pull_seconds;
+  }
+  double t = kOpen + between(5 * kMinute, std::max(5 * kMinute, kSessionSeconds - busy - 10 * kMinute));
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    t += pauses[i];
+    legs[i].start = t;
+    t += kMinute + legs[i].run_seconds + legs[i].pull_seconds;
+  }
+  p.news = std::move(legs);
+}
+
+// Trades every symbol on a grid from 04:00 up to until, so the rows carry a whole morning.
+void Market::warm_up(double until) {
+  // A minute in the session, five outside it; coarser for huge markets so start-up stays quick.
+  const double coarse = std::max(1.0, static_cast<double>(rows_.size()) / 20000);
+  const auto grid = [coarse](double t) {
+    return (in_regular_session(t) ? kMinute : 5 * kMinute) * coarse;
+  };
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    SymbolPath& path = paths_[i];
+    for (double t = path.at + grid(path.at); t < until; t += grid(t)) {
+      advance(rows_[i], path, t, rng_);
+    }
+    if (until > path.at) advance(rows_[i], path, until, rng_);
+  }
+  clock_ = std::max(clock_, until);
+}
+
+void Market::refresh_weights() {
+  std::vector<double> weights(paths_.size());
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    weights[i] = paths_[i].day_factor * (paths_[i].in_play(clock_) ? kInPlayInterest : 1.0);
+  }
+  pick_ = std::discrete_distribution<std::size_t>(weights.begin(), weights.end());
 }
 
 std::vector<SymbolRow> Market::step(std::size_t batch, double seconds) {
-  minutes_ = std::min(kSessionMinutes, minutes_ + seconds / 60);
-  const std::size_t n = std::min(batch, rows_.size());
+  clock_ = std::min(clock_ + std::max(seconds, 0.0), 24 * 3600.0 - 1);
+  std::vector<SymbolRow> changed;
+  const double rate = static_cast<double>(batch) * intensity(clock_) / peak_intensity();
+  if (rate <= 0 || rows_.empty()) return changed;
+
+  const auto minute = static_cast<long>(clock_ / kMinute);
+  if (minute != weights_minute_) {
+    refresh_weights();
+    weights_minute_ = minute;
+  }
+  const std::size_t n =
+      std::min({batch, rows_.size(), std::poisson_distribution<std::size_t>(rate)(rng_)});
   std::vector<std::size_t> chosen;
   chosen.reserve(n);
-  // Distinct symbols; after a few collisions fall back to a plain scan so large batches end.
   for (std::size_t tries = 0; chosen.size() < n && tries < 4 * n; ++tries) {
-    const std::size_t i = pick_index();
+    const std::size_t i = pick_(rng_);
     if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
   }
-  for (std::size_t i = 0; chosen.size() < n && i < rows_.size(); ++i) {
-    if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) chosen.push_back(i);
-  }
-  std::vector<SymbolRow> changed;
   changed.reserve(chosen.size());
   for (const std::size_t i : chosen) {
-    trade(i);
+    advance(rows_[i], paths_[i], clock_, rng_);
     changed.push_back(rows_[i]);
   }
   return changed;
 }
 
-std::vector<AhRow> Market::after_hours(std::size_t count) {
-  std::normal_distribution<double> normal(0.0, 1.0);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::vector<AhRow> out;
-  const std::size_t n = std::min(count, rows_.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = pick_index();
-    if (std::any_of(out.begin(), out.end(), [&](const AhRow& r) { return r.sym == rows_[i].sym; })) {
-      continue;
-    }
+std::vector<AhRow> Market::after_hours() {
+  // After the close the list follows the moves since the close; before it, the pre-market's
+  // moves since yesterday's close (frozen at the open for the session).
+  const bool post = clock_ >= kClose;
+  std::vector<AhRow> all;
+  all.reserve(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const SymbolPath& path = paths_[i];
     const SymbolRow& row = rows_[i];
     AhRow ah;
     ah.sym = row.sym;
     ah.name = row.name;
-    ah.prev = row.last;
-    ah.last = round_price(std::max(0.01, row.last * (1 + std::abs(0.03 + 0.06 * normal(rng_)))));
+    if (post && path.closed) {
+      ah.prev = path.close_price;
+      ah.last = row.last;
+      ah.vol = row.vol - path.close_volume;
+    } else {
+      ah.prev = path.prev_close;
+      ah.last = path.pre_last;
+      ah.vol = path.pre_volume;
+    }
     ah.chg = round_to((ah.last - ah.prev) / ah.prev * 100, 0.01);
-    ah.vol = static_cast<std::int64_t>(static_cast<double>(row.vol) * 0.02 * (0.2 + unit(rng_)));
-    ah.dvol = std::round(static_cast<double>(ah.vol) * ah.last);
-    out.push_back(std::move(ah));
+    ah.dvol = std::round(static_cast<double>(ah.vol) * (ah.prev + ah.last) / 2);
+    all.push_back(std::move(ah));
   }
-  std::sort(out.begin(), out.end(), [](const AhRow& a, const AhRow& b) { return a.chg > b.chg; });
-  return out;
+  const std::size_t n = std::min(ah_count_, all.size());
+  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(),
+                    [](const AhRow& a, const AhRow& b) {
+                      return a.chg != b.chg ? a.chg > b.chg : a.sym < b.sym;
+                    });
+  all.resize(n);
+  return all;
 }
 
 SymbolRow Market::set_price(std::string_view sym, double price) {
   auto it = index_.find(std::string(sym));
-  if (it == index_.end()) {
-    Drive drive;
-    SymbolRow row = make_row(std::string(sym), drive);
-    it = index_.emplace(row.sym, rows_.size()).first;
-    rows_.push_back(std::move(row));
-    drives_.push_back(drive);
-  }
-  SymbolRow& row = rows_[it->second];
+  const std::size_t index = it == index_.end() ? add_symbol(std::string(sym)) : it->second;
+  SymbolRow& row = rows_[index];
   row.last = price;
   if (price > row.hod) {
     row.hod = price;
     ++row.hodc;
   }
-  refresh_derived(row, drives_[it->second]);
+  refresh_derived(row, paths_[index], clock_);
   return row;
 }
 

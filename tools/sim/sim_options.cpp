@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "session_clock.hpp"
+
 namespace tickerloom::sim {
 namespace {
 
@@ -71,8 +73,13 @@ Listening:
   --quic <ADDR:PORT>       also serve the feed over QUIC on this UDP address (IPv6 in
                            brackets); port 0 picks a free one; needs --cert and --key
 
-Market:
+Market (a normal US session: a busy open and close, a midday lull, a few runners on
+news; quiet before 09:30 and after 16:00, when the after-hours list moves instead):
   --symbols <N>            number of symbols [default: 600]
+  --clock <HH:MM>          market time at start; the snapshot shows the day up to then
+                           [default: 09:45]
+  --speed <X>              market seconds per real second, fractions allowed (up to
+                           10000) [default: 1]
   --rate <R>               update messages per second, fractions allowed; 0: none [default: 5]
   --batch <N>              rows per update message [default: 25]
   --afterhours-every <S>   seconds between after-hours lists; 0: on connect only [default: 30]
@@ -172,6 +179,7 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
 
     if (name == "--host" || name == "--cert" || name == "--key" || name == "--api-key" ||
         name == "--port" || name == "--symbols" || name == "--rate" || name == "--batch" ||
+        name == "--clock" || name == "--speed" ||
         name == "--afterhours-every" || name == "--ping-every" || name == "--seed" ||
         name == "--close-after" || name == "--refuse" || name == "--invalid-every" ||
         name == "--quic") {
@@ -201,6 +209,14 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
         const auto n = parse_unsigned<std::size_t>(*v, kMaxSymbols);
         if (!n || *n == 0) return bad(*v);
         o.batch = *n;
+      } else if (name == "--clock") {
+        const auto t = parse_clock(*v);
+        if (!t) return bad(*v);
+        o.clock = *t;
+      } else if (name == "--speed") {
+        const auto x = parse_seconds(*v);
+        if (!x || *x <= 0 || *x > 10000) return bad(*v);
+        o.speed = *x;
       } else if (name == "--afterhours-every") {
         const auto s = parse_seconds(*v);
         if (!s) return bad(*v);

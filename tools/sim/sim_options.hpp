@@ -23,6 +23,8 @@ struct SimOptions {
   std::size_t symbols = 600;           // market size
   double rate = 5.0;                   // update messages per second; 0 turns them off
   std::size_t batch = 25;              // rows per update message
+  double clock = 9.75 * 3600;          // market time at start, seconds since midnight (09:45)
+  double speed = 1.0;                  // market seconds per real second
   double afterhours_every = 30.0;      // seconds between after-hours lists; 0: on connect only
   double ping_every = 15.0;            // seconds between ping messages; 0: none
   std::optional<std::uint64_t> seed;   // random seed; absent: a fresh one each run
