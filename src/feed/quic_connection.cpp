@@ -29,6 +29,7 @@ constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr unsigned kClosed = 1;    // the library closed the stream
 constexpr unsigned kReleased = 2;  // the client is done with it
 constexpr std::size_t kMaxDatagramsPerWake = 64;
+constexpr std::uint64_t kMaxOpenStreams = 32;  // server streams unreleased at any time
 
 // The library's clock: nanoseconds of the steady clock.
 ngtcp2_tstamp now() {
@@ -137,12 +138,14 @@ Result<void> QuicConnection::start(const QuicClientOptions& options) {
       static_cast<ngtcp2_duration>(options.handshake_timeout.count()) * NGTCP2_MILLISECONDS;
 
   // ngtcp2's transport parameters all default to zero (no streams, no flow-control window,
-  // no idle timeout), which would let nothing arrive. These are the values QUIC libraries
-  // commonly default to, sized so that one 2,000,000-byte frame never waits for a window
-  // update. The server may open 100 streams at once; each released stream lets it open one more.
+  // no idle timeout), which would let nothing arrive. The windows are sized so that one
+  // 2,000,000-byte frame never waits for a window update; the stream logic credits every
+  // byte as it arrives, so the windows bound bytes in flight, not memory. Memory is bounded
+  // by the stream limit: the server may have kMaxOpenStreams streams unreleased, each holding
+  // at most one payload, so at most kMaxOpenStreams x 2,000,000 bytes (64 MB) are buffered.
   ngtcp2_transport_params params;
   ngtcp2_transport_params_default(&params);
-  params.initial_max_streams_uni = 100;
+  params.initial_max_streams_uni = kMaxOpenStreams;
   params.initial_max_streams_bidi = 0;
   params.initial_max_stream_data_uni = 4 * 1024 * 1024;
   params.initial_max_stream_data_bidi_local = 256 * 1024;  // the server's response line
@@ -285,12 +288,14 @@ Result<void> QuicConnection::write_packets() {
 
 void QuicConnection::arm_timer() {
   const ngtcp2_tstamp expiry = ngtcp2_conn_get_expiry(conn_.get());
-  if (expiry == UINT64_MAX) {
-    timer_.expires_at(std::chrono::steady_clock::time_point::max());
-    return;
+  auto at = std::chrono::steady_clock::time_point::max();
+  if (expiry != UINT64_MAX) {
+    at = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::nanoseconds(expiry)));
   }
-  timer_.expires_at(std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(expiry))));
+  // A missing stream that holds back later ones is given up on time, even on a quiet link.
+  if (const auto gap = streams_.gap_deadline()) at = std::min(at, *gap);
+  timer_.expires_at(at);
 }
 
 std::string QuicConnection::alert_text() {
@@ -347,12 +352,19 @@ void QuicConnection::release(std::int64_t id) {
   mark_uni_stream(id, kReleased);
 }
 
+void QuicConnection::give_up(std::int64_t id) {
+  // The server counts a stream it opened but never sent on: credit it now, and not again
+  // should the stream turn up after all.
+  given_up_.insert(id);
+  ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
+}
+
 void QuicConnection::mark_uni_stream(std::int64_t id, unsigned bit) {
   unsigned& state = uni_state_[id];
   state |= bit;
   if (state == (kClosed | kReleased)) {
     uni_state_.erase(id);
-    ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
+    if (given_up_.erase(id) == 0) ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
   }
 }
 

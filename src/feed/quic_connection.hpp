@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -79,6 +80,7 @@ class QuicConnection : private QuicStreamControl {
   void consumed(std::int64_t id, std::size_t n) override;
   void discarded(std::size_t n) override;
   void release(std::int64_t id) override;
+  void give_up(std::int64_t id) override;
   // Raises the server's stream limit once a stream is both closed in the library and released.
   void mark_uni_stream(std::int64_t id, unsigned bit);
 
@@ -109,6 +111,7 @@ class QuicConnection : private QuicStreamControl {
   std::unique_ptr<ngtcp2_conn, ConnFree> conn_;         // the QUIC connection
   FeedStreams streams_{*this};                          // what the streams carry
   std::unordered_map<std::int64_t, unsigned> uni_state_;  // server streams: kClosed/kReleased bits
+  std::unordered_set<std::int64_t> given_up_;  // skipped IDs whose stream credit went back early
   std::int64_t response_id_ = -1;      // the client's bidirectional stream, once opened
   std::string auth_line_;              // bytes to write on it; alive until the attempt ends
   std::size_t auth_written_ = 0;       // how much of auth_line_ the library has taken

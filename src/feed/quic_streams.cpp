@@ -2,10 +2,19 @@
 
 namespace tickerloom::feed {
 
+namespace {
+
+// Server-opened unidirectional stream IDs are 3, 7, 11, ...: the low two bits are 0b11.
+constexpr std::int64_t kStreamIdStep = 4;
+
+}  // namespace
+
 void FeedStreams::on_open(std::int64_t id) {
-  if (incoming_.contains(id)) return;
-  incoming_.emplace(id, Incoming{});
-  queue_.push_back(id);
+  if (id < next_id_) {
+    late_.push_back(id);  // its turn was given up: too late to apply it in order
+    return;
+  }
+  incoming_.try_emplace(id);
 }
 
 void FeedStreams::on_data(std::int64_t id, std::string_view data, bool fin) {
@@ -28,7 +37,10 @@ void FeedStreams::on_data(std::int64_t id, std::string_view data, bool fin) {
     control_.discarded(data.size());  // a stream already released
     return;
   }
-  it->second.pending.append(data);
+  // The frame takes what it needs; bytes past its end are never read. Either way the bytes
+  // are out of flow control's way at once.
+  it->second.frame.feed(data);
+  control_.consumed(id, data.size());
   if (fin) it->second.ended = true;
 }
 
@@ -41,32 +53,42 @@ void FeedStreams::on_end(std::int64_t id) {
   if (auto it = incoming_.find(id); it != incoming_.end()) it->second.ended = true;
 }
 
-std::size_t FeedStreams::deliver(const std::function<void(std::string_view)>& apply) {
+std::size_t FeedStreams::deliver(const std::function<void(std::string_view)>& apply,
+                                 Clock::time_point now) {
+  for (const std::int64_t id : late_) control_.release(id);
+  late_.clear();
   std::size_t applied = 0;
-  while (!queue_.empty()) {
-    const std::int64_t id = queue_.front();
-    Incoming& in = incoming_.at(id);
-    const std::size_t taken = frame_.feed(in.pending);
-    if (taken > 0) {
-      control_.consumed(id, taken);
-      in.pending.erase(0, taken);
+  while (!incoming_.empty()) {
+    auto it = incoming_.begin();
+    if (it->first != next_id_) {
+      // The next stream has shown nothing yet while later ones have: wait for it a while.
+      if (!gap_since_) gap_since_ = now;
+      if (now - *gap_since_ < kGapWait) break;
+      control_.give_up(next_id_);
+      next_id_ += kStreamIdStep;
+      gap_since_.reset();
+      continue;
     }
-    if (!frame_.finished()) {
+    Incoming& in = it->second;
+    if (!in.frame.finished()) {
       if (!in.ended) break;  // wait for more bytes of this stream
-      frame_.end_of_stream();
+      in.frame.end_of_stream();
     }
-    if (frame_.state() == FrameReader::State::message) {
-      apply(frame_.payload());
+    if (in.frame.state() == FrameReader::State::message) {
+      apply(in.frame.payload());
       ++applied;
     }
-    // One frame per stream: whatever else the stream holds is never read.
-    control_.discarded(in.pending.size());
-    control_.release(id);
-    incoming_.erase(id);
-    queue_.pop_front();
-    frame_ = FrameReader();
+    control_.release(it->first);
+    incoming_.erase(it);
+    next_id_ += kStreamIdStep;
+    gap_since_.reset();
   }
   return applied;
+}
+
+std::optional<FeedStreams::Clock::time_point> FeedStreams::gap_deadline() const {
+  if (!gap_since_) return std::nullopt;
+  return *gap_since_ + kGapWait;
 }
 
 }  // namespace tickerloom::feed

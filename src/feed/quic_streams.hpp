@@ -1,16 +1,18 @@
 #pragma once
 // What a QUIC attempt does with the bytes of its streams, apart from any packet I/O: the
 // response line on the client's bidirectional stream, and one frame per server-opened
-// unidirectional stream, handed out strictly one stream at a time in the order the streams
-// were opened.
+// unidirectional stream, applied strictly one stream at a time in stream-ID order, which is
+// the order in which the server opened them.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "feed/quic_auth.hpp"
 #include "feed/quic_frame.hpp"
@@ -21,26 +23,35 @@ namespace tickerloom::feed {
 class QuicStreamControl {
  public:
   virtual ~QuicStreamControl() = default;
-  // n bytes of stream id were read by the client: the peer may send that much more.
+  // n bytes of stream id were taken by the client: the peer may send that much more.
   virtual void consumed(std::int64_t id, std::size_t n) = 0;
   // n bytes arrived that will never be read (a released stream's): credit the connection only.
   virtual void discarded(std::size_t n) = 0;
   // The client is done with stream id; anything the server still sends on it is unwanted.
   virtual void release(std::int64_t id) = 0;
+  // Stream id never showed up in time and is skipped; if it comes later it is released unread.
+  virtual void give_up(std::int64_t id) = 0;
 };
 
-// Stream bookkeeping of one attempt. Bytes of a stream that is not yet being read wait here
-// (bounded by the connection's flow-control window, which is credited only as they are read
-// or discarded).
+// Stream bookkeeping of one attempt. Every server stream decodes its one frame as its bytes
+// arrive, and every byte is credited back to the server when it arrives, so flow control never
+// holds back the stream whose turn it is. Memory stays bounded all the same: a stream keeps at
+// most one payload (kMaxFramePayload bytes), and the server may have only as many streams
+// unreleased as the connection's stream limit allows.
 class FeedStreams {
  public:
+  using Clock = std::chrono::steady_clock;
+
+  // How long a stream ID that has shown nothing may hold back later streams that have arrived.
+  static constexpr std::chrono::seconds kGapWait{3};
+
   // control receives the flow-control credits and releases; it must outlive this object.
   explicit FeedStreams(QuicStreamControl& control) : control_(control) {}
 
   // The client's bidirectional stream, whose first line is the authentication response.
   void set_response_stream(std::int64_t id) { response_id_ = id; }
 
-  // The server opened unidirectional stream id; it is read after those opened before it.
+  // The server opened unidirectional stream id (its first frame, data or reset, arrived).
   void on_open(std::int64_t id);
 
   // In-order bytes of stream id; fin marks its last byte.
@@ -55,18 +66,23 @@ class FeedStreams {
   // The response line as far as it has been read.
   const LineReader& response() const { return response_; }
 
-  // Decodes the streams at the front of the queue and calls apply with each message text,
-  // one stream after the other; stops at the first stream that needs more bytes. Each stream
-  // is released right after its frame. Returns how many messages were applied.
-  std::size_t deliver(const std::function<void(std::string_view)>& apply);
+  // Applies the finished frames that are next in stream-ID order, one after the other, and
+  // releases each stream right after its frame; stops at the first stream that needs more
+  // bytes. A missing stream ID holds back the later ones until kGapWait after now first saw
+  // it missing. Returns how many messages were applied.
+  std::size_t deliver(const std::function<void(std::string_view)>& apply,
+                      Clock::time_point now = Clock::now());
+
+  // When deliver must run again to give up on a missing stream ID, if one is holding back.
+  std::optional<Clock::time_point> gap_deadline() const;
 
   // Server-opened streams not yet released.
-  std::size_t waiting_streams() const { return queue_.size(); }
+  std::size_t waiting_streams() const { return incoming_.size(); }
 
  private:
   struct Incoming {
-    std::string pending;  // bytes not yet given to a reader
-    bool ended = false;   // no more bytes will come
+    FrameReader frame;   // the stream's one frame, decoded as its bytes arrive
+    bool ended = false;  // no more bytes will come
   };
 
   QuicStreamControl& control_;
@@ -74,9 +90,10 @@ class FeedStreams {
   std::string response_pending_;  // bytes of the response stream not yet read
   bool response_ended_ = false;
   LineReader response_;
-  std::deque<std::int64_t> queue_;                    // open, unreleased streams, oldest first
-  std::unordered_map<std::int64_t, Incoming> incoming_;  // their bytes and ends
-  FrameReader frame_;  // the frame of queue_.front()
+  std::map<std::int64_t, Incoming> incoming_;  // open, unreleased server streams by ID
+  std::int64_t next_id_ = 3;                    // the server stream whose message comes next
+  std::optional<Clock::time_point> gap_since_;  // when next_id_ was first seen missing
+  std::vector<std::int64_t> late_;  // streams that opened after their turn: released unread
 };
 
 }  // namespace tickerloom::feed

@@ -91,7 +91,8 @@ asio::awaitable<void> stream_messages(Ws& ws, Shared& shared) {
   ws.control_callback([&shared, &reader](websocket::frame_type, beast::string_view payload) {
     apply_if_utf8(shared, std::string_view(payload.data(), payload.size()), reader);
   });
-  beast::flat_buffer buffer;
+  ws.read_message_max(kMaxWsMessage);
+  beast::flat_buffer buffer(kMaxWsMessage);  // never grows past the limit, whatever the framing
   for (;;) {
     auto [ec, size] = co_await ws.async_read(buffer, kNoThrow);
     if (ec) {  // error, close frame or end of stream: the attempt is over

@@ -2,6 +2,7 @@
 // The WebSocket feed task: connect, stream messages into the state, retry forever.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "state/app.hpp"
 
 namespace tickerloom::feed {
+
+// The largest message read, with room for any real market's snapshot (about 250 bytes a
+// symbol). A longer message ends the connection like any other read error, and is never
+// buffered past this size.
+inline constexpr std::size_t kMaxWsMessage = 64 * 1024 * 1024;
 
 // Timings of the connection cycle; the defaults are the production values.
 struct WsClientOptions {

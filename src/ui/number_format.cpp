@@ -1,6 +1,9 @@
 #include "ui/number_format.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 namespace tickerloom::ui {
 
@@ -12,6 +15,30 @@ std::string fixed(double value, int decimals) {
   char buf[400];
   const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+struct Unit {
+  double scale;
+  const char* suffix;
+};
+constexpr Unit kUnits[] = {{1e3, "K"}, {1e6, "M"}, {1e9, "B"}, {1e12, "T"}, {1e15, "P"}, {1e18, "E"}};
+// value in the largest unit not above it, one where it rounds to below 1000; with one decimal,
+// else none; a larger unit when neither fits. The last try is returned even when it does not fit.
+std::string scaled(double value, std::size_t width, std::string_view prefix,
+                   std::string_view suffix = {}) {
+  const double magnitude = value < 0 ? -value : value;
+  std::size_t u = 0;
+  while (u + 1 < std::size(kUnits) && magnitude >= kUnits[u + 1].scale) ++u;
+  if (u + 1 < std::size(kUnits) && std::round(magnitude / kUnits[u].scale * 10) >= 10000) ++u;
+  std::string text;
+  for (; u < std::size(kUnits); ++u) {
+    for (const int decimals : {1, 0}) {
+      text = std::string(prefix) + fixed(value / kUnits[u].scale, decimals) + kUnits[u].suffix;
+      text += suffix;
+      if (text.size() <= width) return text;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -40,5 +67,44 @@ std::string fmt_dollars(double value) {
 }
 
 std::string fmt_rvol(double value) { return fixed(value, 1) + "x"; }
+
+std::string fit_price(double value, std::size_t width) {
+  std::string text = fmt_price(value);
+  for (int decimals = 1; text.size() > width && decimals >= 0; --decimals) {
+    text = fixed(value, decimals);
+  }
+  return text.size() <= width ? text : scaled(value, width, "");
+}
+
+std::string fit_percent(double value, std::size_t width) {
+  std::string text = fmt_percent(value);
+  if (text.size() <= width) return text;
+  if (value == 0.0) value = 0.0;
+  const std::string_view sign = value >= 0.0 ? "+" : "";
+  text = std::string(sign) + fixed(value, 0) + "%";
+  return text.size() <= width ? text : scaled(value, width, sign, "%");
+}
+
+std::string fit_volume(std::int64_t value, std::size_t width) {
+  std::string text = fmt_volume(value);
+  return text.size() <= width ? text : scaled(static_cast<double>(value), width, "");
+}
+
+std::string fit_dollars(double value, std::size_t width) {
+  std::string text = fmt_dollars(value);
+  return text.size() <= width ? text : scaled(value, width, "$");
+}
+
+std::string fit_rvol(double value, std::size_t width) {
+  std::string text = fmt_rvol(value);
+  if (text.size() <= width) return text;
+  text = fixed(value, 0) + "x";
+  return text.size() <= width ? text : scaled(value, width, "", "x");
+}
+
+std::string fit_count(std::uint64_t value, std::size_t width) {
+  std::string text = std::to_string(value);
+  return text.size() <= width ? text : scaled(static_cast<double>(value), width, "");
+}
 
 }  // namespace tickerloom::ui

@@ -58,7 +58,7 @@ term::Line cell(std::string text, const term::Style& style = {}) { return term::
 // A signed-percent cell: the colour follows the unrounded value; absent shows a gray "-".
 term::Line percent_cell(const std::optional<double>& value) {
   if (!value) return cell(right_aligned("-", 7), styles::kMuted);
-  return cell(right_aligned(fmt_percent(*value), 7), styles::change_style(*value));
+  return cell(right_aligned(fit_percent(*value, 7), 7), styles::change_style(*value));
 }
 
 template <std::size_t N>
@@ -98,19 +98,19 @@ term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe) {
   std::vector<term::Line> cells;
   cells.reserve(kSymbolColumns.size());
   cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
-  cells.push_back(cell(right_aligned(fmt_price(row.last), 7)));
+  cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
   cells.push_back(percent_cell(row.chg));
-  cells.push_back(cell(right_aligned(fmt_volume(row.vol), 7)));
+  cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
   if (row.rvol) {
-    cells.push_back(cell(right_aligned(fmt_rvol(*row.rvol), 6), *row.rvol >= 2.0 ? styles::kCyan : styles::kWhite));
+    cells.push_back(cell(right_aligned(fit_rvol(*row.rvol, 6), 6), *row.rvol >= 2.0 ? styles::kCyan : styles::kWhite));
   } else {
     cells.push_back(cell(right_aligned("-", 6), styles::kMuted));
   }
   cells.push_back(percent_cell(row.gap));
-  cells.push_back(cell(right_aligned(fmt_price(row.hod), 7)));
-  cells.push_back(cell(right_aligned(std::to_string(row.hodc), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
-  cells.push_back(cell(right_aligned(fmt_dollars(row.dvol), 7)));
-  cells.push_back(cell(right_aligned(fmt_volume(row.vpm), 6)));
+  cells.push_back(cell(right_aligned(fit_price(row.hod, 7), 7)));
+  cells.push_back(cell(right_aligned(fit_count(row.hodc, 6), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
+  cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
+  cells.push_back(cell(right_aligned(fit_volume(row.vpm, 6), 6)));
   return term::Row(std::move(cells), stripe);
 }
 
@@ -118,11 +118,11 @@ term::Row format_ah_row(const AhRow& row, const term::Style& stripe) {
   std::vector<term::Line> cells;
   cells.reserve(kAfterHoursColumns.size());
   cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
-  cells.push_back(cell(right_aligned(fmt_price(row.last), 7)));
-  cells.push_back(cell(right_aligned(fmt_percent(row.chg), 7), styles::change_style(row.chg)));
-  cells.push_back(cell(right_aligned(fmt_price(row.prev), 7), styles::kMuted));
-  cells.push_back(cell(right_aligned(fmt_volume(row.vol), 7)));
-  cells.push_back(cell(right_aligned(fmt_dollars(row.dvol), 7)));
+  cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
+  cells.push_back(cell(right_aligned(fit_percent(row.chg, 7), 7), styles::change_style(row.chg)));
+  cells.push_back(cell(right_aligned(fit_price(row.prev, 7), 7), styles::kMuted));
+  cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
+  cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
   return term::Row(std::move(cells), stripe);
 }
 

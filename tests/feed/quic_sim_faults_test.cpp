@@ -163,8 +163,6 @@ TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
                               "frame two ONE TWO", "bad-utf8 text", "text", "set LAST 5"}) {
     ASSERT_TRUE(sim->command(command)) << command;
   }
-  // Streams are taken in the order their first bytes arrive; a datagram lost to the megabytes
-  // just sent may bring an earlier stream after LAST's.
   EXPECT_TRUE(feed.wait_until(
       [](const App& a) { return a.symbols.contains("LAST") && a.symbols.contains("MAXED") && a.symbols.contains("ONE"); },
       kWait))
@@ -178,6 +176,50 @@ TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
   EXPECT_FALSE(app.symbols.contains("TWO")) << "one message per stream";
   EXPECT_FALSE(app.symbols.contains("UTF8X"));
   EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u);
+}
+
+TEST_F(QuicSimFaults, BurstsOfLargestFramesSentRoundRobinAreAllApplied) {
+  // Each stream's bytes interleaved with every other's: the stream whose turn it is must get
+  // its last bytes while the others wait, whole, beside it. 36 is more than the client lets
+  // the server open at once, so the stream limit has to be raised as streams are released.
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  QuicFeed feed(url(*sim), "");
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+  ASSERT_TRUE(sim->command("quic-order round-robin"));
+  ASSERT_TRUE(sim->command("burst 36 RR"));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.size() == 8 + 36; }, 30s))
+      << feed.snapshot().symbols.size() - 8 << " of 36 frames applied";
+  EXPECT_TRUE(feed.snapshot().connected);
+  EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u);
+}
+
+TEST_F(QuicSimFaults, MessagesApplyInTheOrderTheServerOpenedTheirStreams) {
+  auto sim = serve();
+  ASSERT_TRUE(sim);
+  QuicFeed feed(url(*sim), "");
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+  // GONE is in the client's state but not in the market, so the next snapshot removes it.
+  ASSERT_TRUE(sim->command(R"(text {"type":"update","symbols":[{"sym":"GONE","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})"));
+  ASSERT_TRUE(sim->command("set ORD 1.00"));
+  ASSERT_TRUE(feed.wait_until(
+      [](const App& a) { return a.symbols.contains("GONE") && a.symbols.contains("ORD"); }, kWait));
+
+  // A snapshot holding ORD at 1.00, then an update to 2.00; the update's bytes go out first.
+  ASSERT_TRUE(sim->command("quic-order newest-first"));
+  ASSERT_TRUE(sim->command("quic-hold on"));
+  ASSERT_TRUE(sim->command("snapshot"));
+  ASSERT_TRUE(sim->command("set ORD 2.00"));
+  ASSERT_TRUE(sim->command("quic-hold off"));
+  EXPECT_TRUE(feed.wait_until(
+      [](const App& a) {
+        return !a.symbols.contains("GONE") && a.symbols.contains("ORD") && a.symbols.at("ORD").last == 2.0;
+      },
+      kWait))
+      << "ORD is at " << feed.snapshot().symbols.at("ORD").last << ", GONE "
+      << (feed.snapshot().symbols.contains("GONE") ? "still there" : "gone");
 }
 
 TEST_F(QuicSimFaults, ServerCloseDisconnectsAndTheClientComesBack) {

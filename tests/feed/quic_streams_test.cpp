@@ -1,5 +1,6 @@
 #include "feed/quic_streams.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -73,27 +74,31 @@ struct FakeControl : QuicStreamControl {
   void consumed(std::int64_t id, std::size_t n) override { consumed_by[id] += n; }
   void discarded(std::size_t n) override { discarded_total += n; }
   void release(std::int64_t id) override { released.push_back(id); }
+  void give_up(std::int64_t id) override { given_up.push_back(id); }
 
   std::map<std::int64_t, std::size_t> consumed_by;
   std::size_t discarded_total = 0;
   std::vector<std::int64_t> released;
+  std::vector<std::int64_t> given_up;
 };
 
 struct QuicFeedStreams : ::testing::Test {
-  std::size_t deliver() {
-    return streams.deliver([this](std::string_view text) { applied.emplace_back(text); });
+  std::size_t deliver(FeedStreams::Clock::time_point now = t0) {
+    return streams.deliver([this](std::string_view text) { applied.emplace_back(text); }, now);
   }
 
+  static inline const FeedStreams::Clock::time_point t0{std::chrono::seconds(1000)};
   FakeControl control;
   FeedStreams streams{control};
   std::vector<std::string> applied;
 };
 
-TEST_F(QuicFeedStreams, MessagesFollowTheOrderStreamsWereOpened) {
-  streams.on_open(3);
+TEST_F(QuicFeedStreams, MessagesFollowStreamIdOrderNotArrivalOrder) {
+  // Stream 7's bytes arrive first (the server opened 3 first; a packet of 3 was delayed).
   streams.on_open(7);
   streams.on_data(7, frame("second"), true);
   EXPECT_EQ(deliver(), 0u) << "a later stream overtook an earlier one";
+  streams.on_open(3);
   const std::string first = frame("first");
   streams.on_data(3, first.substr(0, 6), false);
   EXPECT_EQ(deliver(), 0u);
@@ -102,6 +107,63 @@ TEST_F(QuicFeedStreams, MessagesFollowTheOrderStreamsWereOpened) {
   EXPECT_EQ(applied, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7}));
   EXPECT_EQ(streams.waiting_streams(), 0u);
+  EXPECT_TRUE(control.given_up.empty());
+  EXPECT_FALSE(streams.gap_deadline());
+}
+
+TEST_F(QuicFeedStreams, AStreamThatNeverShowsIsGivenUpAfterTheWaitAndReleasedIfItComesLate) {
+  streams.on_open(7);
+  streams.on_data(7, frame("after the gap"), true);
+  EXPECT_EQ(deliver(t0), 0u);
+  ASSERT_TRUE(streams.gap_deadline());
+  EXPECT_EQ(*streams.gap_deadline(), t0 + FeedStreams::kGapWait);
+  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait - std::chrono::milliseconds(1)), 0u);
+  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait), 1u);
+  EXPECT_EQ(applied, (std::vector<std::string>{"after the gap"}));
+  EXPECT_EQ(control.given_up, (std::vector<std::int64_t>{3}));
+  EXPECT_FALSE(streams.gap_deadline());
+
+  // Stream 3 turns up after all: too late to apply in order, so it is released unread.
+  streams.on_open(3);
+  streams.on_data(3, frame("stale"), true);
+  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait), 0u);
+  EXPECT_EQ(applied.size(), 1u);
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{7, 3}));
+
+  // The wait starts afresh for the next gap.
+  streams.on_open(15);
+  streams.on_data(15, frame("later"), true);
+  const auto t1 = t0 + std::chrono::seconds(60);
+  EXPECT_EQ(deliver(t1), 0u) << "stream 11 has had no wait of its own yet";
+  EXPECT_EQ(deliver(t1 + FeedStreams::kGapWait), 1u);
+  EXPECT_EQ(control.given_up, (std::vector<std::int64_t>{3, 11}));
+}
+
+TEST_F(QuicFeedStreams, InterleavedLargeFramesAreCreditedAsTheyArriveAndAppliedInOrder) {
+  // Twenty 2,000,000-byte frames whose bytes arrive round-robin, the last stream first in
+  // each round. Flow control must never wait on the client: every byte is credited on
+  // arrival, whichever stream it belongs to.
+  constexpr int kStreams = 20;
+  constexpr std::size_t kChunk = 1200;
+  std::vector<std::string> bytes;
+  for (int i = 0; i < kStreams; ++i) {
+    std::string payload(kMaxFramePayload, ' ');
+    payload[0] = static_cast<char>('a' + i);
+    bytes.push_back(frame(payload));
+  }
+  for (int i = kStreams - 1; i >= 0; --i) streams.on_open(3 + 4 * i);
+  for (std::size_t at = 0; at < bytes[0].size(); at += kChunk) {
+    for (int i = kStreams - 1; i >= 0; --i) {
+      const std::string_view chunk = std::string_view(bytes[i]).substr(at, kChunk);
+      streams.on_data(3 + 4 * i, chunk, at + chunk.size() == bytes[i].size());
+    }
+  }
+  for (int i = 0; i < kStreams; ++i) {
+    EXPECT_EQ(control.consumed_by[3 + 4 * i], bytes[i].size()) << "stream " << 3 + 4 * i;
+  }
+  EXPECT_EQ(deliver(), static_cast<std::size_t>(kStreams));
+  ASSERT_EQ(applied.size(), static_cast<std::size_t>(kStreams));
+  for (int i = 0; i < kStreams; ++i) EXPECT_EQ(applied[i][0], 'a' + i);
 }
 
 TEST_F(QuicFeedStreams, BadStreamsAreSkippedAndTheNextOneIsRead) {
@@ -120,9 +182,9 @@ TEST_F(QuicFeedStreams, BadStreamsAreSkippedAndTheNextOneIsRead) {
   EXPECT_EQ(applied, (std::vector<std::string>{"one", "last"}));
   EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7, 11, 15, 19}));
 
-  // Every byte that arrived is credited once: read, or discarded with its stream.
-  EXPECT_EQ(control.consumed_by[7], 4u) << "the oversized payload was read";
-  EXPECT_EQ(control.consumed_by[15], frame("one").size());
+  // Every byte that arrived is credited once, on arrival, whether the frame keeps it or not.
+  EXPECT_EQ(control.consumed_by[7], frame(kMaxFramePayload + 1, "never read").size());
+  EXPECT_EQ(control.consumed_by[15], frame("one").size() * 2);
   std::size_t credited = control.discarded_total;
   for (const auto& [id, n] : control.consumed_by) credited += n;
   const std::size_t arrived = frame(100, "cut").size() + frame(kMaxFramePayload + 1, "never read").size() +

@@ -107,6 +107,28 @@ TEST(WsClient, ServerCloseDisconnectsAtOnceKeepsRowsAndReconnectsAfterTheDelay) 
   EXPECT_EQ(feed.snapshot().symbols.size(), 30u);
 }
 
+TEST(WsClient, MessagesUpTo64MiBAreAppliedAndALargerOneEndsOnlyThatConnection) {
+  auto sim = SimProcess::start({"--symbols", "8", "--rate", "0"});
+  ASSERT_TRUE(sim);
+  FeedRunner feed(url_of(*sim), kFast);
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+
+  // 20 MB: past Beast's default limit of 16 MiB, well within ours.
+  ASSERT_TRUE(sim->command("frame pad 20000000 BIG20"));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.contains("BIG20"); }, kWait));
+  EXPECT_TRUE(feed.connected());
+  EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u) << "the 20 MB message cost a reconnect";
+
+  // 70 MB: over the limit; the attempt ends and the next one follows after the retry delay.
+  ASSERT_TRUE(sim->command("frame pad 70000000 BIG70"));
+  ASSERT_TRUE(sim->wait_for_lines("upgraded ", 2, kWait)) << "no new attempt after the oversized message";
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
+                              kWait));
+  EXPECT_FALSE(feed.snapshot().symbols.contains("BIG70"));
+  EXPECT_EQ(kMaxWsMessage, 64u * 1024 * 1024);
+}
+
 TEST(WsClient, RefusedUpgradesKeepItDisconnectedWithOneAttemptPerDelay) {
   for (const char* status : {"503", "403"}) {
     SCOPED_TRACE(status);

@@ -84,5 +84,52 @@ TEST(NumberFormat, RelativeVolume) {
   }
 }
 
+// Table cells: texts that fit stay exactly as the format makes them; a text too long for its
+// column changes unit instead of being cut into a different number.
+TEST(NumberFormat, CellTextsFitTheirColumnWithoutChangingWhatTheyRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"$999.9M fits", fit_dollars(999'900'000, 7), "$999.9M"},
+      {"$1000.0M shows billions", fit_dollars(999'999'999, 7), "$1.0B"},
+      {"one billion", fit_dollars(1'000'000'000, 7), "$1.0B"},
+      {"reported fault", fit_dollars(1'762'700'000, 7), "$1.8B"},
+      {"tens of billions", fit_dollars(30'123'400'000, 7), "$30.1B"},
+      {"hundreds of billions", fit_dollars(999'900'000'000, 7), "$999.9B"},
+      {"past a thousand billions", fit_dollars(1'234'000'000'000, 7), "$1.2T"},
+      {"small dollars unchanged", fit_dollars(999.6, 7), "$1000"},
+      {"negative dollars keep their unit", fit_dollars(-12'345'678, 7), "$-12.3M"},
+      {"volume 9,999.9M fits", fit_volume(9'999'900'000, 7), "9999.9M"},
+      {"volume 10,000M", fit_volume(10'000'000'000, 7), "10.0B"},
+      {"volume per minute 1,234.5M", fit_volume(1'234'500'000, 6), "1.2B"},
+      {"volume per minute 999.9M fits", fit_volume(999'900'000, 6), "999.9M"},
+      {"largest volume", fit_volume(std::numeric_limits<std::int64_t>::max(), 7), "9.2E"},
+      {"negative volume", fit_volume(-12'345'678, 7), "-12.3M"},
+      {"price 9,999.99 fits", fit_price(9'999.99, 7), "9999.99"},
+      {"price 12,345.67 drops a decimal", fit_price(12'345.67, 7), "12345.7"},
+      {"price 100,000", fit_price(100'000, 7), "100000"},
+      {"price 712,345.67", fit_price(712'345.67, 7), "712346"},
+      {"price 12,345,678", fit_price(12'345'678, 7), "12.3M"},
+      {"price below 1 unchanged", fit_price(0.5, 7), "0.5000"},
+      {"percent +999.9% fits", fit_percent(999.9, 7), "+999.9%"},
+      {"percent +1234.6%", fit_percent(1234.6, 7), "+1235%"},
+      {"percent -12345.6%", fit_percent(-12'345.6, 7), "-12346%"},
+      {"percent +123456.7%", fit_percent(123'456.7, 7), "+123K%"},
+      {"relative volume 999.9x fits", fit_rvol(999.9, 6), "999.9x"},
+      {"relative volume 1234.5x, a tie to even", fit_rvol(1234.5, 6), "1234x"},
+      {"relative volume 123456x", fit_rvol(123'456, 6), "123Kx"},
+      {"HOD count 999,999 fits", fit_count(999'999, 6), "999999"},
+      {"HOD count 1,234,567", fit_count(1'234'567, 6), "1.2M"},
+      {"HOD count 4,294,967,295", fit_count(4'294'967'295u, 6), "4.3B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace tickerloom::ui

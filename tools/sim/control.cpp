@@ -25,6 +25,20 @@ std::string bad_utf8_update() {
 
 // The largest flood one command may queue; a client's outbox holds a few thousand frames.
 constexpr std::size_t kMaxFlood = 1000;
+// The most largest frames one burst may queue (a QUIC client lets 32 streams be open at once).
+constexpr std::size_t kMaxBurst = 64;
+// The largest padded message "frame pad" makes.
+constexpr std::size_t kMaxPadded = 128u << 20;
+
+// A decimal count in [low, high], the whole text.
+std::optional<std::size_t> parse_count(std::string_view text, std::size_t low, std::size_t high) {
+  std::size_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 // Junk frame number i of a flood: rotating kinds, and a varying part so no two in a row are
 // the same. Invalid UTF-8 goes only into binary frames, since in a text frame it ends the
@@ -59,6 +73,14 @@ bool plain_symbol(std::string_view sym) {
 Result<ControlCommand> parse_frame_command(std::string_view rest) {
   const auto [what, args] = split_word(rest);
   const auto [first, second] = split_word(args);
+  if (what == "pad") {
+    // A valid one-row update padded with blanks to exactly the given size.
+    const auto size = plain_symbol(second)
+                          ? parse_count(first, tiny_update(second).size(), kMaxPadded)
+                          : std::nullopt;
+    if (!size) return fail("usage: frame pad <BYTES> <SYM>");
+    return SendCommand{make_frame(FrameKind::text, padded_update(second, *size))};
+  }
   if (what == "two") {
     if (!plain_symbol(first) || !plain_symbol(second)) return fail("usage: frame two <SYM1> <SYM2>");
     return SendCommand{make_frame(FrameKind::raw, two_frame_stream(first, second))};
@@ -69,7 +91,7 @@ Result<ControlCommand> parse_frame_command(std::string_view rest) {
   }
   if (what == "oversize") return SendCommand{make_frame(FrameKind::raw, oversize_stream(args))};
   if (what == "short") return SendCommand{make_frame(FrameKind::raw, cut_short_stream(args))};
-  return fail("usage: frame max|oversize|short <SYM> or frame two <SYM1> <SYM2>");
+  return fail("usage: frame max|oversize|short <SYM>, frame two <SYM1> <SYM2> or frame pad <BYTES> <SYM>");
 }
 
 struct Runner {
@@ -91,6 +113,17 @@ struct Runner {
   void operator()(const AuthCommand& c) const { policy.auth_reply = c.reply; }
   void operator()(const FloodCommand& c) const {
     for (std::size_t i = 0; i < c.count; ++i) hub.broadcast(junk_frame(i));
+  }
+  void operator()(const BurstCommand& c) const {
+    for (std::size_t i = 1; i <= c.count; ++i) {
+      hub.broadcast(make_frame(FrameKind::text,
+                               padded_update(c.prefix + std::to_string(i), kMaxFramePayload)));
+    }
+  }
+  void operator()(const QuicSendCommand& c) const {
+    if (c.order) policy.quic_order = *c.order;
+    if (c.hold) policy.quic_hold = *c.hold;
+    hub.wake_all();  // held or reordered streams go out under the new rules
   }
   void operator()(const ClientsCommand&) const {
     emit("clients " + std::to_string(hub.clients()));
@@ -151,6 +184,25 @@ Result<ControlCommand> parse_control_line(std::string_view line) {
     const auto reply = parse_auth_reply(rest);
     if (!reply) return fail("usage: auth normal|reject|no-newline|too-long|max-line|crlf");
     return AuthCommand{*reply};
+  }
+  if (word == "burst") {
+    const auto [count_text, prefix] = split_word(rest);
+    const auto count = parse_count(count_text, 1, kMaxBurst);
+    if (!count || !plain_symbol(prefix) || prefix.size() > 12) {
+      return fail("usage: burst <N> <PREFIX> (1 to " + std::to_string(kMaxBurst) + ")");
+    }
+    return BurstCommand{*count, std::string(prefix)};
+  }
+  if (word == "quic-order") {
+    if (rest == "in-order") return QuicSendCommand{QuicSendOrder::in_order, std::nullopt};
+    if (rest == "round-robin") return QuicSendCommand{QuicSendOrder::round_robin, std::nullopt};
+    if (rest == "newest-first") return QuicSendCommand{QuicSendOrder::newest_first, std::nullopt};
+    return fail("usage: quic-order in-order|round-robin|newest-first");
+  }
+  if (word == "quic-hold") {
+    if (rest == "on") return QuicSendCommand{std::nullopt, true};
+    if (rest == "off") return QuicSendCommand{std::nullopt, false};
+    return fail("usage: quic-hold on|off");
   }
   if (word == "flood") {
     std::size_t count = 0;

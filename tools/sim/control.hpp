@@ -2,6 +2,7 @@
 // The control channel: one command per line on standard input, for tests and experiments.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,10 +48,23 @@ struct FloodCommand {
   std::size_t count = 0;
 };
 
+// Sends count largest frames (2,000,000-byte updates of <prefix>1 to <prefix><count>) to
+// every client at once, so that a QUIC client has them all in flight together.
+struct BurstCommand {
+  std::size_t count = 0;
+  std::string prefix;
+};
+// Changes how QUIC connections send their message streams (order, hold); applies at once.
+struct QuicSendCommand {
+  std::optional<QuicSendOrder> order;  // set by "quic-order"
+  std::optional<bool> hold;            // set by "quic-hold"
+};
+
 // One parsed control line.
-using ControlCommand = std::variant<SendCommand, SetPriceCommand, SnapshotCommand,
-                                    AfterHoursCommand, RefuseCommand, StallCommand, ClientsCommand,
-                                    AuthCommand, FloodCommand>;
+using ControlCommand =
+    std::variant<SendCommand, SetPriceCommand, SnapshotCommand, AfterHoursCommand, RefuseCommand,
+                 StallCommand, ClientsCommand, AuthCommand, FloodCommand, BurstCommand,
+                 QuicSendCommand>;
 
 // Parses one line (without its line break).
 Result<ControlCommand> parse_control_line(std::string_view line);

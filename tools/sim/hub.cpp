@@ -87,6 +87,12 @@ void Hub::broadcast(const Frame& frame) {
   }
 }
 
+void Hub::wake_all() {
+  for (const auto& weak : clients_) {
+    if (auto outbox = weak.lock()) outbox->wake();
+  }
+}
+
 std::size_t Hub::clients() {
   std::erase_if(clients_, [](const std::weak_ptr<Outbox>& w) { return w.expired(); });
   return clients_.size();

@@ -36,6 +36,9 @@ class Hub {
   // Queues a frame for every client.
   void broadcast(const Frame& frame);
 
+  // Wakes every client's writer, e.g. after the sending rules changed.
+  void wake_all();
+
   // Number of clients still connected.
   std::size_t clients();
 

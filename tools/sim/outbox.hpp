@@ -31,11 +31,19 @@ class Outbox {
   // The next frame to write, or nothing when the queue is empty.
   std::optional<Frame> pop();
 
+  // Frames waiting to be written.
+  std::size_t queued() const { return queue_.size(); }
+
   // True once the queue has overflowed; the connection should be dropped.
   bool overflowed() const { return overflowed_; }
 
   // Called after every push; the transport's writer waits on it.
   void on_push(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  // Wakes the writer without a new frame (its sending rules changed).
+  void wake() {
+    if (wake_) wake_();
+  }
 
  private:
   OutboxRules rules_;

@@ -106,6 +106,8 @@ class QuicConnection : public std::enable_shared_from_this<QuicConnection> {
   void open_message_streams();
   void queue_stream(std::int64_t id, OutStream stream);
   void flush();
+  // The stream whose bytes go out next under the server's send order, or -1 when none may.
+  std::int64_t next_stream(const std::set<std::int64_t>& blocked);
   void schedule_flush();
   void arm_timer();
   void on_timer();

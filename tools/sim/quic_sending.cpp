@@ -1,6 +1,8 @@
 // QuicConnection on the wire: datagrams in, message streams and packets out, the timer,
 // closing.
+#include <algorithm>
 #include <array>
+#include <set>
 #include <chrono>
 #include <cstring>
 
@@ -52,6 +54,24 @@ void QuicConnection::open_message_streams() {
   }
 }
 
+std::int64_t QuicConnection::next_stream(const std::set<std::int64_t>& blocked) {
+  std::erase_if(unsent_, [this](std::int64_t id) {
+    const auto it = streams_.find(id);
+    return it == streams_.end() || it->second.done;
+  });
+  const bool hold = server_.policy.quic_hold;
+  const auto eligible = [&](std::int64_t id) {
+    // Held streams are the server's own unidirectional ones; the auth reply always goes.
+    return !blocked.contains(id) && !(hold && !ngtcp2_is_bidi_stream(id));
+  };
+  if (server_.policy.quic_order == QuicSendOrder::newest_first) {
+    const auto it = std::find_if(unsent_.rbegin(), unsent_.rend(), eligible);
+    return it != unsent_.rend() ? *it : -1;
+  }
+  const auto it = std::find_if(unsent_.begin(), unsent_.end(), eligible);
+  return it != unsent_.end() ? *it : -1;
+}
+
 void QuicConnection::schedule_flush() {
   if (flush_posted_ || released_) return;
   flush_posted_ = true;
@@ -81,21 +101,12 @@ void QuicConnection::flush() {
   ngtcp2_pkt_info pi{};
   const std::size_t max_size =
       std::min(packet_.size(), ngtcp2_conn_get_path_max_tx_udp_payload_size(conn_.get()));
-  std::size_t next = 0;  // first entry of unsent_ not blocked in this flush
+  std::set<std::int64_t> blocked;  // streams flow control holds back in this flush
   int packets = 0;
   while (packets < kPacketsPerFlush) {
-    OutStream* stream = nullptr;
-    std::int64_t stream_id = -1;
-    while (next < unsent_.size()) {
-      const auto it = streams_.find(unsent_[next]);
-      if (it == streams_.end() || it->second.done) {
-        unsent_.erase(unsent_.begin() + static_cast<std::ptrdiff_t>(next));
-        continue;
-      }
-      stream = &it->second;
-      stream_id = it->first;
-      break;
-    }
+    const std::int64_t stream_id = next_stream(blocked);
+    const auto found = stream_id >= 0 ? streams_.find(stream_id) : streams_.end();
+    OutStream* stream = found != streams_.end() ? &found->second : nullptr;
 
     std::array<ngtcp2_vec, 2> vecs{};
     std::size_t nvecs = 0;
@@ -129,11 +140,15 @@ void QuicConnection::flush() {
       if (stream->offset == stream->size()) {
         stream->done = true;
         if (!stream->tag.empty()) emit("sent " + stream->tag + " " + std::to_string(unix_micros()));
+      } else if (written > 0 && server_.policy.quic_order == QuicSendOrder::round_robin) {
+        // The other streams with bytes go first before this one's next packet.
+        std::erase(unsent_, stream_id);
+        unsent_.push_back(stream_id);
       }
     }
     if (n == NGTCP2_ERR_WRITE_MORE) continue;
     if (n == NGTCP2_ERR_STREAM_DATA_BLOCKED) {
-      ++next;  // flow control; the client's next MAX_DATA or MAX_STREAM_DATA wakes us
+      blocked.insert(stream_id);  // flow control; the client's MAX_DATA or MAX_STREAM_DATA wakes us
       continue;
     }
     if (n == NGTCP2_ERR_STREAM_SHUT_WR || n == NGTCP2_ERR_STREAM_NOT_FOUND) {

@@ -126,6 +126,15 @@ Control:
     frame short <SYM>        QUIC: a stream whose frame announces a full update for SYM but
                              ends after half of it
     frame two <SYM1> <SYM2>  QUIC: one stream holding a frame for SYM1, then one for SYM2
+    frame pad <BYTES> <SYM>  an update for SYM padded with blanks to exactly BYTES bytes
+                             (up to 128 MiB)
+    burst <N> <PREFIX>       N 2,000,000-byte updates (PREFIX1 to PREFIXN, N up to 64) to
+                             every client at once
+    quic-order <ORDER>       QUIC: how message streams' bytes go out: in-order (each
+                             stream whole, oldest first), round-robin (one packet of each
+                             stream in turn), newest-first (the latest stream first)
+    quic-hold on|off         QUIC: open message streams but send none of their bytes /
+                             send them again
     clients                  print "clients <N>" (upgraded connections)
     flood <N>                send N junk frames (1 to 1000) to every client at once: texts
                              that are not feed messages, binary frames of invalid UTF-8
