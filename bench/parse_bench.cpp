@@ -132,16 +132,6 @@ void BM_SimdjsonDomParseAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_SimdjsonDomParseAlone)->Unit(benchmark::kMillisecond);
 
-void BM_ParseWsMessage(benchmark::State& state) {
-  const std::string& text = snapshot_10k();
-  for (auto _ : state) {
-    auto parsed = parse_ws_message(text);
-    benchmark::DoNotOptimize(parsed);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_ParseWsMessage)->Unit(benchmark::kMillisecond);
-
 // Parse and build the records into a reader's reused storage, without applying them.
 void BM_ReadSnapshot(benchmark::State& state) {
   const std::string& text = snapshot_10k();
@@ -155,8 +145,9 @@ BENCHMARK(BM_ReadSnapshot)->Unit(benchmark::kMillisecond);
 void BM_ApplySnapshot(benchmark::State& state) {
   const std::string& text = snapshot_10k();
   Shared shared(50);
-  apply_ws_message(shared, text);
-  for (auto _ : state) apply_ws_message(shared, text);
+  MessageReader reader;
+  apply_ws_message(shared, text, reader);
+  for (auto _ : state) apply_ws_message(shared, text, reader);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetLabel(std::to_string(text.size() / 1000) + " kB");
 }
@@ -164,10 +155,11 @@ BENCHMARK(BM_ApplySnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyUpdate200(benchmark::State& state) {
   Shared shared(50);
-  apply_ws_message(shared, snapshot_10k());
+  MessageReader reader;
+  apply_ws_message(shared, snapshot_10k(), reader);
   FeedGenerator gen(2);
   const std::string update = gen.message("update", 200, 3000);
-  for (auto _ : state) apply_ws_message(shared, update);
+  for (auto _ : state) apply_ws_message(shared, update, reader);
 }
 BENCHMARK(BM_ApplyUpdate200)->Unit(benchmark::kMicrosecond);
 
@@ -177,7 +169,8 @@ Shared& state_with(std::size_t n) {
   auto& slot = states[n];
   if (!slot) {
     slot = std::make_unique<Shared>(50);
-    apply_ws_message(*slot, FeedGenerator(3).message("snapshot", n));
+    MessageReader reader;
+    apply_ws_message(*slot, FeedGenerator(3).message("snapshot", n), reader);
   }
   return *slot;
 }

@@ -1,14 +1,12 @@
-// libFuzzer target for parse_ws_message.
+// libFuzzer target for the message reader, driven the way a feed connection drives it.
 //
-// Build and run (from the repository root):
-//   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-//     -Isrc fuzz/parse_fuzz.cpp src/state/parse.cpp src/state/json_numbers.cpp \
-//     $(pkg-config --cflags --libs simdjson) -o build/parse_fuzz
-//   mkdir -p fuzz-out/parse && cp fuzz/corpus/parse/* fuzz-out/parse/
-//   ./build/parse_fuzz -max_total_time=60 -max_len=4096 fuzz-out/parse
+// The input is a sequence of message texts separated by NUL bytes (a byte no JSON text holds).
+// They go through one reused reader, trimmed after every message as the feed does, and each
+// result is compared with a fresh reader's: a field left over from an earlier message shows
+// as a difference. Beyond "no crash, no undefined behaviour" it checks what an accepted
+// message promises: finite numbers.
 //
-// Beyond "no crash, no undefined behaviour" it checks what an accepted message promises:
-// finite numbers, counts and integers as parsed, and the same result for the same text.
+// scripts/fuzz parse SECONDS builds and runs it.
 
 #include <cmath>
 #include <cstddef>
@@ -17,6 +15,7 @@
 #include <string_view>
 
 #include "state/parse.hpp"
+#include "support/parsed_message.hpp"
 
 namespace {
 
@@ -28,15 +27,12 @@ void check(bool ok) {
 
 bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 
-void check_rows(const std::vector<SymbolRow>& rows) {
-  for (const SymbolRow& r : rows) {
+void check_rows(const test::ParsedMessage& m) {
+  for (const SymbolRow& r : m.symbols) {
     check(std::isfinite(r.last) && std::isfinite(r.hod) && std::isfinite(r.dvol));
     check(finite(r.chg) && finite(r.rvol) && finite(r.gap) && finite(r.mcap));
   }
-}
-
-void check_rows(const std::vector<AhRow>& rows) {
-  for (const AhRow& r : rows) {
+  for (const AhRow& r : m.ah_rows) {
     check(std::isfinite(r.last) && std::isfinite(r.prev) && std::isfinite(r.chg) && std::isfinite(r.dvol));
   }
 }
@@ -44,14 +40,21 @@ void check_rows(const std::vector<AhRow>& rows) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto first = parse_ws_message(text);
-  const auto again = parse_ws_message(text);  // the reused parser must not carry anything over
-  check(first.has_value() == again.has_value());
-  if (!first) return 0;
-  check(*first == *again);
-  if (const auto* s = std::get_if<Snapshot>(&*first)) check_rows(s->symbols);
-  if (const auto* u = std::get_if<Update>(&*first)) check_rows(u->symbols);
-  if (const auto* a = std::get_if<AfterHoursGainers>(&*first)) check_rows(a->symbols);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  MessageReader reader;  // one connection's reader
+  for (;;) {
+    const std::size_t end = input.find('\0');
+    const std::string_view text = input.substr(0, end);
+    const auto fresh = test::parse_fresh(text);
+    const bool read = bool(reader.read(text));
+    check(read == fresh.has_value());
+    if (read) {
+      check(test::values_of(reader.message()) == *fresh);
+      check_rows(*fresh);
+    }
+    reader.trim();
+    if (end == std::string_view::npos) break;
+    input.remove_prefix(end + 1);
+  }
   return 0;
 }

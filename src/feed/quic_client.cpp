@@ -3,49 +3,19 @@
 
 #include "feed/quic_client.hpp"
 
-#include <exception>
-#include <mutex>
 #include <utility>
 
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "feed/connection_cycle.hpp"
 #include "feed/quic_auth.hpp"
 #include "feed/quic_connection.hpp"
 #include "feed/quic_url.hpp"
 
 namespace tickerloom::feed {
-namespace {
 
 namespace asio = boost::asio;
-
-void set_connected(Shared& shared, bool value) {
-  std::lock_guard lock(shared.m);
-  shared.app.connected = value;
-}
-
-asio::awaitable<void> connection_cycle(std::string url, std::string api_key,
-                                       std::shared_ptr<Shared> state, QuicClientOptions options) {
-  asio::steady_timer delay(co_await asio::this_coro::executor);
-  for (;;) {
-    set_connected(*state, false);
-    try {
-      (void)co_await quic_connect_and_consume(url, api_key, *state, options);  // dropped
-    } catch (const std::exception&) {
-      // Allocation failures end this attempt like any other error.
-    }
-    set_connected(*state, false);
-    delay.expires_after(options.retry_delay);
-    note_retry_at(*state, delay.expiry());
-    (void)co_await delay.async_wait(asio::as_tuple(asio::use_awaitable));
-  }
-}
-
-}  // namespace
 
 asio::awaitable<Result<std::string>> quic_read_line(QuicConnection& connection) {
   const LineReader& line = connection.streams().response();
@@ -88,18 +58,14 @@ asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const st
 }
 
 asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
-                                         std::shared_ptr<Shared> state) {
-  return quic_consumer_loop(std::move(url), std::move(api_key), std::move(state),
-                            QuicClientOptions{});
-}
-
-asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
                                          std::shared_ptr<Shared> state, QuicClientOptions options) {
-  // ngtcp2 and GnuTLS objects are not thread-safe: the whole cycle runs on one strand.
-  auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  co_await asio::co_spawn(
-      strand, connection_cycle(std::move(url), std::move(api_key), std::move(state), options),
-      asio::use_awaitable);
+  // ngtcp2 and GnuTLS objects are not thread-safe: the cycle keeps every attempt on one strand.
+  // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
+  FeedAttempt attempt = [url = std::move(url), api_key = std::move(api_key),
+                         options](Shared& shared) -> asio::awaitable<void> {
+    (void)co_await quic_connect_and_consume(url, api_key, shared, options);  // dropped
+  };
+  co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(attempt));
 }
 
 }  // namespace tickerloom::feed

@@ -17,15 +17,11 @@ class QuicConnection;
 
 // Runs the feed connection cycle with QUIC attempts and never returns: connected is false
 // except between an accepted authentication and the end of that attempt; every message goes
-// to apply_ws_message before the next stream is read; 5 s between attempts. Runs on its own
-// strand of the caller's executor.
-boost::asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
-                                                std::shared_ptr<Shared> state);
-
-// The same cycle with other timings (tests shorten them).
+// to apply_ws_message in the order the server opened its stream; 5 s between attempts. Runs
+// on its own strand of the caller's executor. Tests pass shorter timings.
 boost::asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
                                                 std::shared_ptr<Shared> state,
-                                                QuicClientOptions options);
+                                                QuicClientOptions options = {});
 
 // One attempt: set-up, authentication, then messages until the connection ends. Returns the
 // error that ended it (the message loop has no other way out). Must run on a strand.

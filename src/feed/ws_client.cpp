@@ -3,17 +3,12 @@
 
 #include "feed/ws_client.hpp"
 
-#include <exception>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -25,6 +20,7 @@
 #include <openssl/x509v3.h>
 
 #include "common/utf8.hpp"
+#include "feed/connection_cycle.hpp"
 #include "feed/ws_url.hpp"
 
 namespace tickerloom::feed {
@@ -38,11 +34,6 @@ using tcp = asio::ip::tcp;
 
 constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kKeepReadBytes = 1 << 20;  // read buffer kept between messages
-
-void set_connected(Shared& shared, bool value) {
-  std::lock_guard lock(shared.m);
-  shared.app.connected = value;
-}
 
 // Hands a payload that is not known to be UTF-8 (binary, ping, pong) to the state, or drops it.
 void apply_if_utf8(Shared& shared, std::string_view payload, MessageReader& reader) {
@@ -168,35 +159,15 @@ asio::awaitable<Result<void>> attempt(const std::string& url_text, Shared& share
   co_return co_await upgrade_and_stream(ws, *url, shared, options);
 }
 
-asio::awaitable<void> connection_cycle(std::string url, std::shared_ptr<Shared> state,
-                                       WsClientOptions options) {
-  asio::steady_timer delay(co_await asio::this_coro::executor);
-  for (;;) {
-    set_connected(*state, false);
-    try {
-      (void)co_await attempt(url, *state, options);  // failures are dropped by design
-    } catch (const std::exception&) {
-      // Allocation or OpenSSL set-up failures end this attempt like any other error.
-    }
-    set_connected(*state, false);
-    delay.expires_after(options.retry_delay);
-    note_retry_at(*state, delay.expiry());
-    (void)co_await delay.async_wait(kNoThrow);
-  }
-}
-
 }  // namespace
-
-asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state) {
-  return ws_consumer_loop(std::move(url), std::move(state), WsClientOptions{});
-}
 
 asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
                                        WsClientOptions options) {
-  // Beast's streams and their timers must not run handlers concurrently: one strand for all.
-  auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  co_await asio::co_spawn(strand, connection_cycle(std::move(url), std::move(state), options),
-                          asio::use_awaitable);
+  // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
+  FeedAttempt one_attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<void> {
+    (void)co_await attempt(url, shared, options);  // failures are dropped by design
+  };
+  co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(one_attempt));
 }
 
 }  // namespace tickerloom::feed

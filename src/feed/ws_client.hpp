@@ -26,11 +26,9 @@ struct WsClientOptions {
 // Runs the feed connection cycle on url (ws:// or wss://) and never returns: connected is
 // false except while a connection is streaming, every received message text goes to
 // apply_ws_message before the next read, nothing is ever written. The loop runs on its own
-// strand of the caller's executor, so any number of threads may run that executor.
-boost::asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state);
-
-// The same cycle with other timings (tests shorten them).
+// strand of the caller's executor, so any number of threads may run that executor. Tests
+// pass shorter timings.
 boost::asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
-                                              WsClientOptions options);
+                                              WsClientOptions options = {});
 
 }  // namespace tickerloom::feed

@@ -25,9 +25,6 @@ struct QuicFeedStart {
 
 using FeedStart = std::variant<WsFeedStart, QuicFeedStart>;
 
-// Percent-encodes everything but RFC 3986's unreserved characters.
-std::string percent_encode(std::string_view text);
-
 // url with "api_key=<key>" appended after "?" (or "&" when url already has a "?").
 // The key is percent-encoded so that "&", "#", blanks or "%" in it cannot change
 // the URL's meaning; ordinary keys come out byte for byte as typed.

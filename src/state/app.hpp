@@ -77,24 +77,20 @@ struct Shared {
 // The reference-counted holder the user-interface loop and the feed task share.
 std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
 
-// Parses text and, under the lock, applies it, then raises shared.updates; pings and texts
-// that do not parse are dropped without taking the lock.
-void apply_ws_message(Shared& shared, std::string_view text);
-
-// The same with the connection's own parsing storage (the one above keeps one per thread).
+// Parses text with the connection's reader and, under the lock, applies it, then raises
+// shared.updates; pings and texts that do not parse are dropped without taking the lock.
 void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader);
+
+// Sets, under the lock, whether the feed is connected; only the feed task calls it.
+void set_connected(Shared& shared, bool connected);
 
 // Records, under the lock, when the feed's next connection attempt is due; the transports
 // call it as they start waiting after a failed or lost connection.
 void note_retry_at(Shared& shared, SteadyTime at);
 
-// Applies an already parsed message to the state; the caller holds the lock. The rows are
-// moved out of the message; it is left holding the old after-hours list, if one was replaced.
-void apply_message(App& app, WsMessage& message);
-
-// Applies a parsed message buffer to the state; the caller holds the lock. The rows are
-// swapped in, so the buffer gets back records whose strings the next parse reuses (and holds
+// Applies a parsed message to the state; the caller holds the lock. The rows are swapped in,
+// so the message gets back records whose strings the next parse reuses (and holds
 // no message afterwards).
-void apply_message(App& app, MessageBuffer& message);
+void apply_message(App& app, WsMessage& message);
 
 }  // namespace tickerloom

@@ -320,13 +320,17 @@ std::optional<MessageKind> message_kind(dom::element e) {
 }
 
 // The rows of a data message once its type and row list are found, in either form.
-bool read_message_rows(MessageKind kind, dom::element rows, MessageBuffer& out, Walk& w) {
+bool read_message_rows(MessageKind kind, dom::element rows, WsMessage& out, Walk& w) {
   out.kind = kind;
   if (kind == MessageKind::AfterHours) return read_rows<AhRowKind>(rows, out.ah_rows, out.ah_count, w);
   return read_rows<SymbolRowKind>(rows, out.symbol_rows, out.symbol_count, w);
 }
 
-bool walk_message(dom::element root, MessageBuffer& out, Walk& w) {
+bool walk_message(dom::element root, WsMessage& out, Walk& w) {
+  // Nothing of an earlier message may show through this one, whatever its kind.
+  out.kind = MessageKind::Ping;
+  out.symbol_count = 0;
+  out.ah_count = 0;
   dom::object obj;
   if (root.get_object().get(obj) == simdjson::SUCCESS) {
     int types = 0;
@@ -369,7 +373,7 @@ bool walk_message(dom::element root, MessageBuffer& out, Walk& w) {
 }
 
 // Parses text whose integer tokens the DOM reader keeps exactly.
-Result<void> parse_exact(dom::parser& parser, std::string_view text, MessageBuffer& out) {
+Result<void> parse_exact(dom::parser& parser, std::string_view text, WsMessage& out) {
   dom::element root;
   if (const auto code = parser.parse(text.data(), text.size()).get(root); code != simdjson::SUCCESS) {
     return fail(simdjson::error_message(code));
@@ -379,50 +383,34 @@ Result<void> parse_exact(dom::parser& parser, std::string_view text, MessageBuff
   return {};
 }
 
-// The first count records of rows, moved out.
-template <class Row>
-std::vector<Row> take_rows(std::vector<Row>& rows, std::size_t count) {
-  rows.resize(count);
-  return std::move(rows);
-}
-
-}  // namespace
-
-namespace {
-
-// Parses text into buffer with parser, which keeps its storage for the next text.
-Result<void> parse_with(dom::parser& parser, std::string_view text, MessageBuffer& buffer) {
+// Parses text into message with parser, which keeps its storage for the next text.
+Result<void> parse_with(dom::parser& parser, std::string_view text, WsMessage& message) {
   dom::element root;
   const auto code = parser.parse(text.data(), text.size()).get(root);
   if (code == simdjson::NUMBER_ERROR) {
     // Maybe an integer beyond 64 bits, which is a valid number (and a bad integer): retry
     // with such tokens written as floats. 1e400 and friends still fail the retry.
-    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, buffer);
+    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, message);
     return fail(simdjson::error_message(code));
   }
   if (code != simdjson::SUCCESS) return fail(simdjson::error_message(code));
   Walk w;
-  if (!walk_message(root, buffer, w)) return fail(w.why);
+  if (!walk_message(root, message, w)) return fail(w.why);
   // The reader gives "-0" as the integer 0. Only when some field read an integer 0 can that
   // matter, and only a text holding "-0" needs the exact (float) reading of it.
   if (w.saw_integer_zero && may_hold_minus_zero(text)) {
-    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, buffer);
+    if (auto exact = floatify_inexact_integers(text)) return parse_exact(parser, *exact, message);
   }
   return {};
 }
 
 }  // namespace
 
-Result<void> parse_ws_message_into(std::string_view text, MessageBuffer& buffer) {
-  thread_local dom::parser parser;
-  return parse_with(parser, text, buffer);
-}
-
 MessageReader::MessageReader() : parser_(std::make_unique<dom::parser>()) {}
 
 MessageReader::~MessageReader() = default;
 
-Result<void> MessageReader::read(std::string_view text) { return parse_with(*parser_, text, buffer_); }
+Result<void> MessageReader::read(std::string_view text) { return parse_with(*parser_, text, message_); }
 
 // What a trimmed reader keeps: updates of a few hundred rows fit well within these, a
 // 10,000-row snapshot does not.
@@ -436,23 +424,11 @@ void MessageReader::trim() {
     rows.resize(std::min(rows.size(), kKeepRecords));
     rows.shrink_to_fit();
   };
-  keep(buffer_.symbol_rows);
-  keep(buffer_.ah_rows);
-  buffer_.kind = MessageKind::Ping;
-  buffer_.symbol_count = 0;
-  buffer_.ah_count = 0;
-}
-
-Result<WsMessage> parse_ws_message(std::string_view text) {
-  MessageBuffer buffer;
-  if (auto parsed = parse_ws_message_into(text, buffer); !parsed) return tl::unexpected(parsed.error());
-  switch (buffer.kind) {
-    case MessageKind::Snapshot: return Snapshot{take_rows(buffer.symbol_rows, buffer.symbol_count)};
-    case MessageKind::Update: return Update{take_rows(buffer.symbol_rows, buffer.symbol_count)};
-    case MessageKind::AfterHours: return AfterHoursGainers{take_rows(buffer.ah_rows, buffer.ah_count)};
-    case MessageKind::Ping: break;
-  }
-  return Ping{};
+  keep(message_.symbol_rows);
+  keep(message_.ah_rows);
+  message_.kind = MessageKind::Ping;
+  message_.symbol_count = 0;
+  message_.ah_count = 0;
 }
 
 }  // namespace tickerloom

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tickerloom {
@@ -43,30 +42,5 @@ struct AhRow {
   bool operator==(const AhRow&) const = default;
 };
 
-// "snapshot": replaces the whole symbol map.
-struct Snapshot {
-  std::vector<SymbolRow> symbols;
-  bool operator==(const Snapshot&) const = default;
-};
-
-// "update": inserts or replaces rows by symbol.
-struct Update {
-  std::vector<SymbolRow> symbols;
-  bool operator==(const Update&) const = default;
-};
-
-// "afterhours": replaces the after-hours list.
-struct AfterHoursGainers {
-  std::vector<AhRow> symbols;
-  bool operator==(const AfterHoursGainers&) const = default;
-};
-
-// "ping": changes nothing.
-struct Ping {
-  bool operator==(const Ping&) const = default;
-};
-
-// One feed message, tagged by its "type".
-using WsMessage = std::variant<Snapshot, Update, AfterHoursGainers, Ping>;
 
 }  // namespace tickerloom

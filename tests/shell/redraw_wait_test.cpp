@@ -40,14 +40,15 @@ const std::string kSnapshot =
 
 TEST(UpdateSignal, AppliedMessagesWakeTheLoopAndPingsOrBadTextsDoNot) {
   Shared shared(50);
+  MessageReader reader;
   ASSERT_GE(shared.updates.fd(), 0);
   for (const char* quiet : {R"({"type":"ping"})", "not json", R"({"type":"snapshot"})"}) {
     SCOPED_TRACE(quiet);
-    apply_ws_message(shared, quiet);
+    apply_ws_message(shared, quiet, reader);
     EXPECT_FALSE(shared.updates.pending());
     EXPECT_FALSE(readable(shared.updates.fd()));
   }
-  apply_ws_message(shared, kSnapshot);
+  apply_ws_message(shared, kSnapshot, reader);
   EXPECT_TRUE(shared.updates.pending());
   EXPECT_TRUE(readable(shared.updates.fd()));
   EXPECT_TRUE(shared.updates.take());

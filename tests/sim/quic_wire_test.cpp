@@ -19,10 +19,10 @@ std::uint32_t length_of(std::string_view bytes) {
 
 // The one symbol of a parsed update, or "" when the text is no one-row update.
 std::string update_symbol(std::string_view text) {
-  const auto parsed = parse_ws_message(text);
-  if (!parsed) return "";
-  const auto* update = std::get_if<Update>(&*parsed);
-  return update && update->symbols.size() == 1 ? update->symbols[0].sym : "";
+  MessageReader reader;
+  if (!reader.read(text)) return "";
+  const WsMessage& message = reader.message();
+  return message.kind == MessageKind::Update && message.symbols().size() == 1 ? message.symbols()[0].sym : "";
 }
 
 TEST(SimQuicWire, FrameHeaderIsFourBytesBigEndian) {

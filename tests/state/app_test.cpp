@@ -40,25 +40,25 @@ class ApplyWsMessage : public ::testing::Test {
   }
   using Names = std::vector<std::string>;
   Shared shared{50};
+  MessageReader reader;  // one connection's reader, reused message after message
 };
 
 TEST_F(ApplyWsMessage, SnapshotReplacesTheMapAndUpdateAddsToIt) {
-  apply_ws_message(shared, message("snapshot", {row("A"), row("B")}));
+  apply_ws_message(shared, message("snapshot", {row("A"), row("B")}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B"}));
-  apply_ws_message(shared, message("update", {row("C")}));
+  apply_ws_message(shared, message("update", {row("C")}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
-  apply_ws_message(shared, message("update", {}));
+  apply_ws_message(shared, message("update", {}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
-  apply_ws_message(shared, message("snapshot", {row("D")}));
+  apply_ws_message(shared, message("snapshot", {row("D")}), reader);
   EXPECT_EQ(symbols(), (Names{"D"}));
-  apply_ws_message(shared, message("snapshot", {}));
+  apply_ws_message(shared, message("snapshot", {}), reader);
   EXPECT_TRUE(shared.app.symbols.empty());
 }
 
 // A snapshot's records become the map's rows and the old rows the reader's spares, so a
 // reader may hold more records than its next message: only the message's rows may land.
 TEST_F(ApplyWsMessage, SnapshotsOfShrinkingSizeThroughOneReader) {
-  MessageReader reader;
   apply_ws_message(shared, message("snapshot", {row("A"), row("B"), row("C"), row("D"), row("E")}), reader);
   apply_ws_message(shared, message("snapshot", {row("F"), row("G"), row("H")}), reader);
   EXPECT_EQ(symbols(), (Names{"F", "G", "H"}));
@@ -73,36 +73,36 @@ TEST_F(ApplyWsMessage, SnapshotsOfShrinkingSizeThroughOneReader) {
 }
 
 TEST_F(ApplyWsMessage, LaterRowOfASymbolWinsAndUpdatesReplaceWholeRows) {
-  apply_ws_message(shared, message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}));
+  apply_ws_message(shared, message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}), reader);
   ASSERT_EQ(symbols(), (Names{"A"}));
   EXPECT_EQ(shared.app.symbols.at("A").chg, 2.0);
-  apply_ws_message(shared, message("update", {row("A")}));
+  apply_ws_message(shared, message("update", {row("A")}), reader);
   EXPECT_FALSE(shared.app.symbols.at("A").chg);  // no merging: absent in the update, absent now
   EXPECT_FALSE(shared.app.symbols.at("A").name);
 }
 
 TEST_F(ApplyWsMessage, AfterHoursAndSymbolsNeverTouchEachOther) {
-  apply_ws_message(shared, message("snapshot", {row("A")}));
-  apply_ws_message(shared, message("afterhours", {ah_row("X"), ah_row("Y"), ah_row("X")}));
+  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, message("afterhours", {ah_row("X"), ah_row("Y"), ah_row("X")}), reader);
   ASSERT_EQ(shared.app.ah_rows.size(), 3u);
   EXPECT_EQ(shared.app.ah_rows[1].sym, "Y");
   EXPECT_EQ(symbols(), (Names{"A"}));
-  apply_ws_message(shared, message("snapshot", {}));
+  apply_ws_message(shared, message("snapshot", {}), reader);
   EXPECT_EQ(shared.app.ah_rows.size(), 3u);
-  apply_ws_message(shared, message("afterhours", {}));
+  apply_ws_message(shared, message("afterhours", {}), reader);
   EXPECT_TRUE(shared.app.ah_rows.empty());
-  apply_ws_message(shared, message("snapshot", {row("B")}));
+  apply_ws_message(shared, message("snapshot", {row("B")}), reader);
   EXPECT_EQ(symbols(), (Names{"B"}));
 }
 
 TEST_F(ApplyWsMessage, RowsWithoutAPositivePriceAreStored) {
-  apply_ws_message(shared, message("snapshot", {R"({"sym":"Z","last":0,"vol":1,"hod":0,"hodc":0,"dvol":0,"tc":0,"vpm":0})"}));
+  apply_ws_message(shared, message("snapshot", {R"({"sym":"Z","last":0,"vol":1,"hod":0,"hodc":0,"dvol":0,"tc":0,"vpm":0})"}), reader);
   EXPECT_EQ(symbols(), (Names{"Z"}));
 }
 
 TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
-  apply_ws_message(shared, message("snapshot", {row("A")}));
-  apply_ws_message(shared, message("afterhours", {ah_row("X")}));
+  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, message("afterhours", {ah_row("X")}), reader);
   App& app = shared.app;
   app.connected = true;
   app.tab = 3;
@@ -116,7 +116,7 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
       message("snapshot", {row("B"), row("C", R"(,"vol":1.5)")})};  // one bad row spoils all
   for (const std::string& text : ignored) {
     SCOPED_TRACE(text);
-    apply_ws_message(shared, text);
+    apply_ws_message(shared, text, reader);
     EXPECT_EQ(app.symbols, before_symbols);
     EXPECT_EQ(app.ah_rows, before_ah);
     EXPECT_TRUE(app.connected);
@@ -130,8 +130,8 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
 TEST_F(ApplyWsMessage, DataMessagesLeaveViewStateAlone) {
   shared.app.scroll = 40;
   shared.app.tab = 2;
-  apply_ws_message(shared, message("snapshot", {row("A")}));
-  apply_ws_message(shared, message("update", {row("B")}));
+  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, message("update", {row("B")}), reader);
   EXPECT_EQ(shared.app.scroll, 40u);  // clamping is the table's business when drawing
   EXPECT_EQ(shared.app.tab, 2u);
   EXPECT_EQ(shared.app.max_rows, 50u);
@@ -147,8 +147,8 @@ TEST_F(ApplyWsMessage, PingAndBadTextsDoNotWaitForTheLock) {
   });
   locked.get_future().wait();
   auto done = std::async(std::launch::async, [&] {
-    apply_ws_message(shared, R"({"type":"ping"})");
-    apply_ws_message(shared, "{");
+    apply_ws_message(shared, R"({"type":"ping"})", reader);
+    apply_ws_message(shared, "{", reader);
   });
   const bool finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   release.set_value();
@@ -163,9 +163,9 @@ TEST_F(ApplyWsMessage, SnapshotKeepsTheMapStorage) {
     first.push_back(row("A" + std::to_string(i)));
     second.push_back(row("B" + std::to_string(i)));
   }
-  apply_ws_message(shared, message("snapshot", first));
+  apply_ws_message(shared, message("snapshot", first), reader);
   const std::size_t buckets = shared.app.symbols.bucket_count();
-  apply_ws_message(shared, message("snapshot", second));
+  apply_ws_message(shared, message("snapshot", second), reader);
   EXPECT_EQ(shared.app.symbols.size(), 1000u);
   EXPECT_EQ(shared.app.symbols.bucket_count(), buckets);
 }

@@ -1,5 +1,7 @@
 #include "state/parse.hpp"
 
+#include "support/parsed_message.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,17 +55,19 @@ std::string afterhours(const std::string& row_text) {
   return R"({"type":"afterhours","symbols":[)" + row_text + "]}";
 }
 
+using test::parse_fresh;
+using test::ParsedMessage;
+
 // The rows of a Snapshot or Update message; fails the test for other kinds.
-const std::vector<SymbolRow>& rows_of(const WsMessage& m) {
-  if (const auto* s = std::get_if<Snapshot>(&m)) return s->symbols;
-  if (const auto* u = std::get_if<Update>(&m)) return u->symbols;
+const std::vector<SymbolRow>& rows_of(const ParsedMessage& m) {
+  if (m.kind == MessageKind::Snapshot || m.kind == MessageKind::Update) return m.symbols;
   static const std::vector<SymbolRow> none;
-  ADD_FAILURE() << "not a snapshot or update (index " << m.index() << ")";
+  ADD_FAILURE() << "not a snapshot or update (kind " << static_cast<int>(m.kind) << ")";
   return none;
 }
 
 // The single row of a one-row snapshot or update.
-const SymbolRow& only_row(const WsMessage& m) {
+const SymbolRow& only_row(const ParsedMessage& m) {
   const auto& rows = rows_of(m);
   static const SymbolRow none;
   if (rows.size() != 1) {
@@ -74,7 +78,7 @@ const SymbolRow& only_row(const WsMessage& m) {
 }
 
 TEST(ParseWsMessage, FullObjectRowKeepsEveryField) {
-  const auto parsed = parse_ws_message(snapshot({row()}));
+  const auto parsed = parse_fresh(snapshot({row()}));
   ASSERT_TRUE(parsed) << parsed.error().message;
   const SymbolRow& r = only_row(*parsed);
   EXPECT_EQ(r.sym, "AAPL");
@@ -100,7 +104,7 @@ TEST(ParseWsMessage, KeyOrderDoesNotMatter) {
   const auto parsed_row = [](const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string text = "{";
     for (const auto& [key, value] : fields) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
-    const auto parsed = parse_ws_message(snapshot({text + "}"}));
+    const auto parsed = parse_fresh(snapshot({text + "}"}));
     EXPECT_TRUE(parsed) << text;
     return parsed ? only_row(*parsed) : SymbolRow{};
   };
@@ -123,32 +127,32 @@ TEST(ParseWsMessage, KeyOrderDoesNotMatter) {
 TEST(ParseWsMessage, PositionalFormsMatchTheObjectForms) {
   const std::string positional_row =
       R"(["AAPL","Apple Inc.",189.5,1.25,1000,1.5,15000000,0.5,190,3,189500.0,2.9e12,"Technology",420,12])";
-  const auto by_name = parse_ws_message(snapshot({row()}));
-  const auto by_place = parse_ws_message(R"(["update",[)" + positional_row + "]]");
+  const auto by_name = parse_fresh(snapshot({row()}));
+  const auto by_place = parse_fresh(R"(["update",[)" + positional_row + "]]");
   ASSERT_TRUE(by_name);
   ASSERT_TRUE(by_place) << by_place.error().message;
-  ASSERT_TRUE(std::holds_alternative<Update>(*by_place));
+  ASSERT_TRUE(by_place->kind == MessageKind::Update);
   EXPECT_EQ(only_row(*by_place), only_row(*by_name));
 
-  const auto nulls = parse_ws_message(
+  const auto nulls = parse_fresh(
       R"(["snapshot",[["X",null,1,null,2,null,null,null,1,0,1,null,null,3,4]]])");
   ASSERT_TRUE(nulls) << nulls.error().message;
   const SymbolRow& r = only_row(*nulls);
   EXPECT_FALSE(r.name || r.chg || r.rvol || r.float_shares || r.gap || r.mcap || r.sector);
 
-  const auto ah = parse_ws_message(R"(["afterhours",[["TSLA",null,250,240,4.5,5000,1250000]]])");
+  const auto ah = parse_fresh(R"(["afterhours",[["TSLA",null,250,240,4.5,5000,1250000]]])");
   ASSERT_TRUE(ah) << ah.error().message;
-  const auto& ah_rows = std::get<AfterHoursGainers>(*ah).symbols;
+  const auto& ah_rows = ah->ah_rows;
   ASSERT_EQ(ah_rows.size(), 1u);
   EXPECT_EQ(ah_rows[0], (AhRow{"TSLA", std::nullopt, 250, 240, 4.5, 5000, 1250000}));
 
-  const auto ping = parse_ws_message(R"(["ping"])");
+  const auto ping = parse_fresh(R"(["ping"])");
   ASSERT_TRUE(ping);
-  EXPECT_TRUE(std::holds_alternative<Ping>(*ping));
+  EXPECT_TRUE(ping->kind == MessageKind::Ping);
 }
 
 TEST(ParseWsMessage, RowsKeepMessageOrderIncludingRepeats) {
-  const auto parsed = parse_ws_message(
+  const auto parsed = parse_fresh(
       snapshot({row({{"sym", R"("B")"}}), row({{"sym", R"("A")"}, {"vol", "1"}}),
                 row({{"sym", R"("A")"}, {"vol", "2"}})}));
   ASSERT_TRUE(parsed);
@@ -162,12 +166,12 @@ TEST(ParseWsMessage, RowsKeepMessageOrderIncludingRepeats) {
 struct AcceptCase {
   const char* name;
   std::string text;
-  std::function<void(const WsMessage&)> check;  // may be empty
+  std::function<void(const ParsedMessage&)> check;  // may be empty
 };
 
 TEST(ParseWsMessage, AcceptsValidTexts) {
-  const auto is_ping = [](const WsMessage& m) { EXPECT_TRUE(std::holds_alternative<Ping>(m)); };
-  const auto no_rows = [](const WsMessage& m) { EXPECT_TRUE(rows_of(m).empty()); };
+  const auto is_ping = [](const ParsedMessage& m) { EXPECT_TRUE(m.kind == MessageKind::Ping); };
+  const auto no_rows = [](const ParsedMessage& m) { EXPECT_TRUE(rows_of(m).empty()); };
   const std::string big = "18446744073709551616";  // 2^64, one past uint64
   const std::string digits300(300, '9');
   const AcceptCase cases[] = {
@@ -175,78 +179,79 @@ TEST(ParseWsMessage, AcceptsValidTexts) {
       {"ping with anything else", R"({"x":[1,{"y":null}],"type":"ping","symbols":5,"symbols":"z"})", is_ping},
       {"ping ignores a big integer", R"({"type":"ping","n":)" + big + "}", is_ping},
       {"empty snapshot", R"({"type":"snapshot","symbols":[]})",
-       [](const WsMessage& m) { EXPECT_TRUE(std::get<Snapshot>(m).symbols.empty()); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(m.kind, MessageKind::Snapshot);
+         EXPECT_TRUE(m.symbols.empty()); }},
       {"type after symbols", R"({"symbols":[],"type":"update"})",
-       [](const WsMessage& m) { EXPECT_TRUE(std::holds_alternative<Update>(m)); }},
+       [](const ParsedMessage& m) { EXPECT_TRUE(m.kind == MessageKind::Update); }},
       {"other message members ignored", R"({"type":"update","seq":7,"symbols":[],"seq":8})", no_rows},
       {"JSON whitespace around the value", " \t\r\n{\"type\":\"ping\"}\n\r\t ", is_ping},
       {"integer last becomes a float", snapshot({row({{"last", "5"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).last, 5.0); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).last, 5.0); }},
       {"name null is absent", snapshot({row({{"name", "null"}})}),
-       [](const WsMessage& m) { EXPECT_FALSE(only_row(m).name); }},
+       [](const ParsedMessage& m) { EXPECT_FALSE(only_row(m).name); }},
       {"name missing is absent", snapshot({row({}, {"name"})}),
-       [](const WsMessage& m) { EXPECT_FALSE(only_row(m).name); }},
+       [](const ParsedMessage& m) { EXPECT_FALSE(only_row(m).name); }},
       {"only the required keys", snapshot({row({}, {"name", "chg", "rvol", "float", "gap", "mcap", "sector"})}),
-       [](const WsMessage& m) {
+       [](const ParsedMessage& m) {
          const SymbolRow& r = only_row(m);
          EXPECT_FALSE(r.chg || r.rvol || r.float_shares || r.gap || r.mcap || r.sector);
        }},
       {"unknown members ignored, repeated too",
        snapshot({row({{"foo", R"({"a":[1,2]})"}, {"sym2", "1"}}).insert(1, R"("foo":true,)")}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).sym, "AAPL"); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).sym, "AAPL"); }},
       {"hodc at the count maximum", snapshot({row({{"hodc", "4294967295"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 4294967295u); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).hodc, 4294967295u); }},
       {"integer extremes", snapshot({row({{"vol", "9223372036854775807"}, {"tc", "-9223372036854775808"}})}),
-       [](const WsMessage& m) {
+       [](const ParsedMessage& m) {
          EXPECT_EQ(only_row(m).vol, INT64_MAX);
          EXPECT_EQ(only_row(m).tc, INT64_MIN);
        }},
       {"escaped key names the field", snapshot({R"({"s\u0079m":"E","last":1,"vol":1,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})"}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).sym, "E"); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).sym, "E"); }},
       {"AhRow object", afterhours(kAhRow),
-       [](const WsMessage& m) {
-         const auto& rows = std::get<AfterHoursGainers>(m).symbols;
+       [](const ParsedMessage& m) {
+         const auto& rows = m.ah_rows;
          ASSERT_EQ(rows.size(), 1u);
          EXPECT_EQ(rows[0], (AhRow{"TSLA", "Tesla", 250, 240, 4.1667, 5000, 1250000}));
        }},
       // Numbers the JSON reader alone would get wrong.
       {"2^64 in a number field is the nearest double", snapshot({row({{"last", big}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).last, 18446744073709551616.0); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).last, 18446744073709551616.0); }},
       {"below int64 min in a number field", snapshot({row({{"chg", "-9223372036854775809"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).chg, -9223372036854775808.0); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).chg, -9223372036854775808.0); }},
       {"300-digit integer in a number field", snapshot({row({{"mcap", digits300}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).mcap, 1e300); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).mcap, 1e300); }},
       {"uint64 max in a number field", snapshot({row({{"dvol", "18446744073709551615"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).dvol, 18446744073709551615.0); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).dvol, 18446744073709551615.0); }},
       {"big integer inside strings is left alone",
        snapshot({row({{"last", big}, {"name", R"("a\"18446744073709551616")"}, {"sector", R"("-0")"}})}),
-       [](const WsMessage& m) {
+       [](const ParsedMessage& m) {
          EXPECT_EQ(only_row(m).name, "a\"18446744073709551616");
          EXPECT_EQ(only_row(m).sector, "-0");
        }},
       {"-0 in a number field is negative zero", snapshot({row({{"chg", "-0"}})}),
-       [](const WsMessage& m) {
+       [](const ParsedMessage& m) {
          ASSERT_TRUE(only_row(m).chg);
          EXPECT_EQ(*only_row(m).chg, 0.0);
          EXPECT_TRUE(std::signbit(*only_row(m).chg));
        }},
       {"-0.0 in a number field", snapshot({row({{"gap", "-0.0"}, {"hodc", "0"}})}),
-       [](const WsMessage& m) { EXPECT_TRUE(std::signbit(only_row(m).gap.value_or(1))); }},
+       [](const ParsedMessage& m) { EXPECT_TRUE(std::signbit(only_row(m).gap.value_or(1))); }},
       {"-0 inside strings with zero integers", snapshot({row({{"name", R"("X-0 Fund")"}, {"sector", R"("-0")"}, {"vol", "0"}, {"hodc", "0"}})}),
-       [](const WsMessage& m) {
+       [](const ParsedMessage& m) {
          EXPECT_EQ(only_row(m).name, "X-0 Fund");
          EXPECT_EQ(only_row(m).vol, 0);
        }},
       {"-0 in an unknown member", snapshot({row({{"x", "-0"}, {"hodc", "0"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
       {"exponent -0 is not a token of its own", snapshot({row({{"chg", "1e-0"}, {"rvol", "2E-0"}, {"hodc", "0"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).chg, 1.0); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).chg, 1.0); }},
       {"0 in integer and count fields", snapshot({row({{"vol", "0"}, {"hodc", "0"}, {"float", "0"}, {"tc", "0"}, {"vpm", "0"}})}),
-       [](const WsMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
+       [](const ParsedMessage& m) { EXPECT_EQ(only_row(m).hodc, 0u); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto parsed = parse_ws_message(c.text);
+    const auto parsed = parse_fresh(c.text);
     ASSERT_TRUE(parsed) << c.text << "\n" << parsed.error().message;
     if (c.check) c.check(*parsed);
   }
@@ -332,28 +337,29 @@ TEST(ParseWsMessage, RejectsBrokenTexts) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto parsed = parse_ws_message(c.text);
+    const auto parsed = parse_fresh(c.text);
     EXPECT_FALSE(parsed) << c.text;
   }
 }
 
 TEST(ParseWsMessage, DeepNestingInAnIgnoredMemberIsRejectedNotFatal) {
   std::string deep = R"({"type":"ping","x":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
-  EXPECT_FALSE(parse_ws_message(deep));
+  EXPECT_FALSE(parse_fresh(deep));
 }
 
-TEST(ParseWsMessage, RepeatedCallsOnOneThreadAreIndependent) {
-  // One parser per thread is reused; an earlier text must not leak into a later result.
-  ASSERT_TRUE(parse_ws_message(snapshot({row(), row(), row()})));
-  ASSERT_FALSE(parse_ws_message(snapshot({row({{"vol", "-0"}})})));
-  const auto parsed = parse_ws_message(snapshot({row({{"sym", R"("Z")"}})}));
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(only_row(*parsed).sym, "Z");
+TEST(ParseWsMessage, ARejectedTextLeavesNothingForTheNextOne) {
+  // One reader is reused; an earlier text must not leak into a later result.
+  MessageReader reader;
+  ASSERT_TRUE(reader.read(snapshot({row(), row(), row()})));
+  ASSERT_FALSE(reader.read(snapshot({row({{"vol", "-0"}})})));
+  ASSERT_TRUE(reader.read(snapshot({row({{"sym", R"("Z")"}})})));
+  ASSERT_EQ(reader.message().symbols().size(), 1u);
+  EXPECT_EQ(reader.message().symbols()[0].sym, "Z");
 }
 
 // Records reused from an earlier message must hold nothing of it: every text parsed into one
-// long-lived buffer gives exactly the rows a fresh parse gives.
-TEST(ParseWsMessageInto, ReusedRecordsKeepNothingOfEarlierMessages) {
+// long-lived reader gives exactly the message a fresh reader gives.
+TEST(MessageReader, ReusedRecordsKeepNothingOfEarlierMessages) {
   const std::vector<std::string> texts = {
       snapshot({row(), row({{"sym", R"("B")"}}), row({{"sym", R"("C")"}})}),
       snapshot({row({}, {"name", "chg", "rvol", "float", "gap", "mcap", "sector"}),
@@ -368,27 +374,21 @@ TEST(ParseWsMessageInto, ReusedRecordsKeepNothingOfEarlierMessages) {
       R"({"type":"update","symbols":[["X",null,1,null,2,null,null,null,3,4,5,null,null,6,7]]})",
       snapshot({}),
   };
-  // The same buffer against a fresh parse, through both the per-thread parser and a reader
-  // that is trimmed after every message.
-  const auto expect_same = [](const Result<WsMessage>& fresh, bool parsed, const MessageBuffer& buffer) {
-    ASSERT_EQ(bool(fresh), parsed);
-    if (!fresh) return;
-    ASSERT_EQ(buffer.kind, static_cast<MessageKind>(fresh->index()));
-    if (const auto* ah = std::get_if<AfterHoursGainers>(&*fresh)) {
-      EXPECT_EQ(std::vector<AhRow>(buffer.ah_rows.begin(), buffer.ah_rows.begin() + buffer.ah_count), ah->symbols);
-    } else if (!std::holds_alternative<Ping>(*fresh)) {
-      EXPECT_EQ(std::vector<SymbolRow>(buffer.symbol_rows.begin(), buffer.symbol_rows.begin() + buffer.symbol_count),
-                rows_of(*fresh));
-    }
-  };
-  MessageBuffer buffer;
-  MessageReader reader;
+  // One long-lived reader against a fresh one per text, untrimmed and trimmed after every
+  // message as a feed connection does.
+  MessageReader kept;
+  MessageReader trimmed;
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    const auto fresh = parse_ws_message(text);
-    expect_same(fresh, bool(parse_ws_message_into(text, buffer)), buffer);
-    expect_same(fresh, bool(reader.read(text)), reader.buffer());
-    reader.trim();  // what a feed connection does after every message
+    const auto fresh = parse_fresh(text);
+    for (MessageReader* reader : {&kept, &trimmed}) {
+      const bool read = bool(reader->read(text));
+      ASSERT_EQ(read, bool(fresh));
+      if (read) {
+        EXPECT_TRUE(test::values_of(reader->message()) == *fresh);
+      }
+    }
+    trimmed.trim();
   }
 }
 

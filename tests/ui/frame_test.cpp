@@ -164,6 +164,7 @@ class FrameTest : public ::testing::Test {
 
   SteadyTime t0_ = SteadyTime{} + 1000s;
   Shared shared_{50};
+  MessageReader reader_;
   term::Size size_{90, 30};
   ScreenModel screen_{90, 30};
   ui::FrameMemo memo_;
@@ -187,7 +188,7 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
   const std::vector<Step> steps = {
       {"first frame", [] {}, t0_ + 300ms},
       {"age ticks", [] {}, t0_ + 400ms},
-      {"a row arrives", [&] { apply_ws_message(shared_, update); app.last_message_at = t0_ + 450ms; }, t0_ + 500ms},
+      {"a row arrives", [&] { apply_ws_message(shared_, update, reader_); app.last_message_at = t0_ + 450ms; }, t0_ + 500ms},
       {"scroll", [&] { app.scroll = 3; }, t0_ + 500ms},
       {"help opens", [&] { app.help_open = true; }, t0_ + 600ms},
       {"age ticks under the help", [] {}, t0_ + 700ms},

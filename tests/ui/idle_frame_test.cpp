@@ -33,6 +33,7 @@ class IdleFrame : public ::testing::Test {
   }
 
   Shared shared_{50};
+  MessageReader reader_;
   test::OutputPipe output_;
 };
 
@@ -46,7 +47,7 @@ TEST_F(IdleFrame, UnchangedStateWritesOnlyTheCursorHideAndChangesStillShow) {
   // A message that changes the view's leader must show although the last frames reused rows.
   const std::string update =
       R"({"type":"update","symbols":[{"sym":"TOPVOL","last":5,"vol":1000000,"hod":5,"hodc":0,"dvol":1,"tc":1,"vpm":1}]})";
-  apply_ws_message(shared_, update);
+  apply_ws_message(shared_, update, reader_);
   EXPECT_NE(frame(*terminal).find("TOPVOL"), std::string::npos);
   EXPECT_EQ(frame(*terminal), "\x1b[?25l");
 }

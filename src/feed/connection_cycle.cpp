@@ -1,0 +1,48 @@
+// g++ 12 reports a false -Wmismatched-new-delete on Asio's recycled coroutine frames.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include "feed/connection_cycle.hpp"
+
+#include <exception>
+#include <utility>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace tickerloom::feed {
+namespace {
+
+namespace asio = boost::asio;
+
+asio::awaitable<void> cycle(std::shared_ptr<Shared> state, std::chrono::milliseconds retry_delay,
+                            FeedAttempt attempt) {
+  asio::steady_timer delay(co_await asio::this_coro::executor);
+  for (;;) {
+    set_connected(*state, false);
+    try {
+      co_await attempt(*state);
+    } catch (const std::exception&) {
+      // Allocation or TLS set-up failures end this attempt like any other error.
+    }
+    set_connected(*state, false);
+    delay.expires_after(retry_delay);
+    note_retry_at(*state, delay.expiry());
+    (void)co_await delay.async_wait(asio::as_tuple(asio::use_awaitable));
+  }
+}
+
+}  // namespace
+
+asio::awaitable<void> run_connection_cycle(std::shared_ptr<Shared> state,
+                                           std::chrono::milliseconds retry_delay,
+                                           FeedAttempt attempt) {
+  auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  co_await asio::co_spawn(strand, cycle(std::move(state), retry_delay, std::move(attempt)),
+                          asio::use_awaitable);
+}
+
+}  // namespace tickerloom::feed
