@@ -12,14 +12,6 @@ namespace tickerloom {
 // skip strings, so true only means the exact rewrite below is worth running.
 bool may_hold_minus_zero(std::string_view text);
 
-// The scans behind may_hold_minus_zero, which picks the widest the processor has; each one
-// is exposed so that the tests cover them all on any machine.
-enum class MinusZeroScan { Bytes, Sse2, Avx2 };
-// Whether this machine can run scan.
-bool can_scan(MinusZeroScan scan);
-// may_hold_minus_zero by scan, which the machine must be able to run.
-bool may_hold_minus_zero(std::string_view text, MinusZeroScan scan);
-
 // A copy of text in which every integer token outside strings that the DOM reader cannot
 // keep exact ("-0", or a value outside int64 min..uint64 max) gets ".0" appended, so that
 // it reads as the float it denotes; nullopt when no such token exists. Invalid JSON stays

@@ -4,86 +4,24 @@
 #include <unicode/casemap.h>
 #include <unicode/stringpiece.h>
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tickerloom {
 namespace {
 
 bool is_ascii(std::string_view s) {
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080ull) != 0) return false;
-  }
-  for (; n > 0; ++p, --n) {
-    if ((static_cast<unsigned char>(*p) & 0x80u) != 0) return false;
-  }
-  return true;
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
-// Whether hay[at..] upper-cased starts with needle (which fits in hay from at).
-bool ascii_upper_matches_at(std::string_view hay, std::size_t at, std::string_view needle) {
-  for (std::size_t j = 0; j < needle.size(); ++j) {
-    if (ascii_upper(hay[at + j]) != needle[j]) return false;
-  }
-  return true;
-}
-
-#if defined(__SSE2__)
-// The ASCII upper-casing of 16 bytes.
-__m128i ascii_upper16(__m128i v) {
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmpgt_epi8(_mm_set1_epi8('z' + 1), v));
-  return _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
-}
-
-// Start positions at..at+15 where the upper-cased hay holds needle's first two bytes.
-unsigned two_byte_candidates(const char* at, __m128i first, __m128i second) {
-  const __m128i here = ascii_upper16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-  const __m128i next = ascii_upper16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
-}
-#endif
-
-// Whether the ASCII upper-casing of hay contains needle (at least one byte long). This runs
-// for every row a search does not find by symbol, so long names are scanned 16 bytes at a time.
+// Whether the ASCII upper-casing of hay contains needle (already upper-cased).
 bool ascii_upper_contains(std::string_view hay, std::string_view needle) {
-  if (needle.size() > hay.size()) return false;
-  const std::size_t last_start = hay.size() - needle.size();
-#if defined(__SSE2__)
-  if (needle.size() >= 2 && hay.size() >= 17) {
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i second = _mm_set1_epi8(needle[1]);
-    // Blocks of 16 start positions, each reading 17 bytes; the last block may overlap the one
-    // before it so that it ends exactly at the end of hay.
-    for (std::size_t block = 0;; block += 16) {
-      if (block + 17 > hay.size()) block = hay.size() - 17;
-      unsigned mask = two_byte_candidates(hay.data() + block, first, second);
-      while (mask != 0) {
-        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (at <= last_start && ascii_upper_matches_at(hay, at, needle)) return true;
-        mask &= mask - 1;
-      }
-      if (block + 17 == hay.size()) return false;
-    }
-  }
-#endif
-  for (std::size_t at = 0; at <= last_start; ++at) {
-    if (ascii_upper(hay[at]) == needle[0] && ascii_upper_matches_at(hay, at, needle)) return true;
-  }
-  return false;
+  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
+                     [](char h, char n) { return ascii_upper(h) == n; }) != hay.end();
 }
 
 }  // namespace

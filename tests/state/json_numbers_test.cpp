@@ -46,22 +46,17 @@ TEST(MayHoldMinusZero, FindsEveryIntegerMinusZeroAndSkipsFloats) {
   EXPECT_FALSE(may_hold_minus_zero("-"));
 }
 
-TEST(MayHoldMinusZero, EveryScanAtEveryPositionOfALongText) {
-  // The scans work in blocks of 16 or 32; a "-0" must be found at any offset, also across
-  // block edges and as the last two bytes, and a "-0." nowhere.
-  for (const MinusZeroScan scan : {MinusZeroScan::Bytes, MinusZeroScan::Sse2, MinusZeroScan::Avx2}) {
-    if (!can_scan(scan)) continue;  // the machine lacks it; may_hold_minus_zero never picks it
-    SCOPED_TRACE(static_cast<int>(scan));
-    for (std::size_t len = 2; len < 100; ++len) {
-      for (std::size_t at = 0; at + 2 <= len; ++at) {
-        std::string text(len, ' ');
-        text[at] = '-';
-        text[at + 1] = '0';
-        EXPECT_TRUE(may_hold_minus_zero(text, scan)) << len << " " << at;
-        if (at + 2 < len) {
-          text[at + 2] = '.';
-          EXPECT_FALSE(may_hold_minus_zero(text, scan)) << len << " " << at;
-        }
+TEST(MayHoldMinusZero, AtEveryPositionOfALongText) {
+  // A "-0" must be found at any offset, also as the last two bytes, and a "-0." nowhere.
+  for (std::size_t len = 2; len < 100; ++len) {
+    for (std::size_t at = 0; at + 2 <= len; ++at) {
+      std::string text(len, ' ');
+      text[at] = '-';
+      text[at + 1] = '0';
+      EXPECT_TRUE(may_hold_minus_zero(text)) << len << " " << at;
+      if (at + 2 < len) {
+        text[at + 2] = '.';
+        EXPECT_FALSE(may_hold_minus_zero(text)) << len << " " << at;
       }
     }
   }
