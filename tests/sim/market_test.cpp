@@ -89,11 +89,12 @@ const Session& session() {
   return s;
 }
 
+
 bool is_runner(const Market& m, std::size_t i) {
   return std::binary_search(m.runners().begin(), m.runners().end(), i);
 }
 
-TEST(MarketSession, ChangesStayModerateAtEveryMinute) {
+void check_changes_stay_moderate() {
   const auto& minutes = session().minutes;
   ASSERT_GE(minutes.size(), 370u);
   double lo = 100, hi = 0, worst_beyond = 0;
@@ -109,7 +110,7 @@ TEST(MarketSession, ChangesStayModerateAtEveryMinute) {
   std::printf("median |chg%%| %.2f..%.2f, beyond 10%%: at most %.1f%%\n", lo, hi, 100 * worst_beyond);
 }
 
-TEST(MarketSession, FewNewHighsPerMinute) {
+void check_few_new_highs_per_minute() {
   double worst = 0;
   for (const auto& f : session().minutes) {
     SCOPED_TRACE(clock_text(f.clock));
@@ -119,7 +120,7 @@ TEST(MarketSession, FewNewHighsPerMinute) {
   std::printf("new highs per minute: at most %.1f%% of symbols\n", 100 * worst);
 }
 
-TEST(MarketSession, HodCountsAndRunners) {
+void check_hod_counts_and_runners() {
   const Market& m = session().market;
   const auto& rows = m.rows();
   ASSERT_EQ(m.runners().size(), 3u);  // about one in two hundred
@@ -144,7 +145,7 @@ TEST(MarketSession, HodCountsAndRunners) {
   }
 }
 
-TEST(MarketSession, VolumesGapsAndPrices) {
+void check_volumes_gaps_and_prices() {
   const auto& rows = session().market.rows();
   std::vector<double> rvol, gap, price, dvol;
   for (const SymbolRow& r : rows) {
@@ -180,7 +181,7 @@ TEST(MarketSession, VolumesGapsAndPrices) {
               *std::max_element(price.begin(), price.end()), top_dvol);
 }
 
-TEST(MarketSession, VolumeFollowsTheTimeOfDay) {
+void check_volume_follows_the_time_of_day() {
   double open = 0, midday = 0, close = 0;
   int n_open = 0, n_mid = 0, n_close = 0;
   for (const auto& f : session().minutes) {
@@ -196,7 +197,7 @@ TEST(MarketSession, VolumeFollowsTheTimeOfDay) {
               midday, close);
 }
 
-TEST(MarketSession, MostRunnersPullBackFromTheirPeak) {
+void check_most_runners_pull_back() {
   const Market& m = session().market;
   int pulled_back = 0;
   for (const std::size_t i : m.runners()) {
@@ -206,19 +207,57 @@ TEST(MarketSession, MostRunnersPullBackFromTheirPeak) {
   EXPECT_GE(2 * pulled_back, static_cast<int>(m.runners().size()) + 1);
 }
 
-// Rows changed per update and after-hours lists over market_seconds from clock.
+// One whole day, checked figure by figure (each test runs in its own process, so the day is
+// simulated once for all of them).
+TEST(MarketSession, ASeededDayLooksLikeANormalSession) {
+  {
+    SCOPED_TRACE("changes");
+    check_changes_stay_moderate();
+  }
+  {
+    SCOPED_TRACE("new highs per minute");
+    check_few_new_highs_per_minute();
+  }
+  {
+    SCOPED_TRACE("HOD counts and runners");
+    check_hod_counts_and_runners();
+  }
+  {
+    SCOPED_TRACE("runners pull back");
+    check_most_runners_pull_back();
+  }
+  {
+    SCOPED_TRACE("volumes, gaps, prices");
+    check_volumes_gaps_and_prices();
+  }
+  {
+    SCOPED_TRACE("volume by time of day");
+    check_volume_follows_the_time_of_day();
+  }
+}
+
+// Rows changed per update, shares traded and after-hours lists over market_seconds from clock.
 struct Stretch {
   double rows_per_update = 0;
+  double shares = 0;
   std::vector<AhRow> first_list, last_list;
 };
+
+double total_volume(const Market& m) {
+  double total = 0;
+  for (const SymbolRow& r : m.rows()) total += static_cast<double>(r.vol);
+  return total;
+}
 
 Stretch run_stretch(double clock, double market_seconds) {
   Market m(kSymbols, kSeed, clock);
   Stretch s;
   s.first_list = m.after_hours();
+  const double volume = total_volume(m);
   std::size_t rows = 0, updates = 0;
   for (double t = 0; t < market_seconds; t += kStep, ++updates) rows += m.step(kBatch, kStep).size();
   s.rows_per_update = static_cast<double>(rows) / static_cast<double>(updates);
+  s.shares = total_volume(m) - volume;
   s.last_list = m.after_hours();
   return s;
 }
@@ -227,7 +266,7 @@ TEST(MarketClock, QuietOutsideTheSessionWhereTheAfterHoursListMoves) {
   struct Case {
     const char* name;
     const char* clock;
-    bool session;  // regular hours: busy rows, a fixed after-hours list
+    bool session;  // regular hours: full updates, a fixed after-hours list
   };
   const Case cases[] = {
       {"pre-market", "08:00", false},
@@ -245,7 +284,7 @@ TEST(MarketClock, QuietOutsideTheSessionWhereTheAfterHoursListMoves) {
                                  [](const AhRow& a, const AhRow& b) { return a.chg > b.chg; }));
     }
     if (c.session) {
-      EXPECT_GE(s.rows_per_update, 5);
+      EXPECT_EQ(s.rows_per_update, kBatch);
       EXPECT_EQ(s.first_list, s.last_list);
     } else {
       EXPECT_LT(s.rows_per_update, 1);
@@ -254,12 +293,14 @@ TEST(MarketClock, QuietOutsideTheSessionWhereTheAfterHoursListMoves) {
   }
 }
 
-TEST(MarketClock, MiddayIsQuieterThanTheOpenAndTheClose) {
-  const double open = run_stretch(*parse_clock("09:30"), 20 * 60).rows_per_update;
-  const double midday = run_stretch(*parse_clock("12:30"), 20 * 60).rows_per_update;
-  const double close = run_stretch(*parse_clock("15:35"), 20 * 60).rows_per_update;
+TEST(MarketClock, StartingLaterShowsTheVolumeOfThatTimeOfDay) {
+  const double open = run_stretch(*parse_clock("09:30"), 20 * 60).shares;
+  const double midday = run_stretch(*parse_clock("12:30"), 20 * 60).shares;
+  const double close = run_stretch(*parse_clock("15:35"), 20 * 60).shares;
+  const double evening = run_stretch(*parse_clock("17:00"), 20 * 60).shares;
   EXPECT_GT(open, 1.5 * midday);
   EXPECT_GT(close, 1.3 * midday);
+  EXPECT_LT(evening, 0.2 * midday);
 }
 
 TEST(MarketClock, TheSameSeedGivesTheSameDay) {

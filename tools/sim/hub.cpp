@@ -44,6 +44,7 @@ Hub::Hub(asio::any_io_executor executor, Market market, HubTimings timings)
 }
 
 void Hub::start() {
+  if (replay_) return;  // a recording brings its own updates, lists and pings
   if (timings_.rate > 0) {
     const double period = 1.0 / timings_.rate;
     asio::co_spawn(executor_, every(period, [this, period] {
@@ -75,8 +76,12 @@ Frame Hub::next_after_hours_frame() {
 }
 
 void Hub::join(const std::shared_ptr<Outbox>& outbox) {
-  outbox->push(snapshot_frame());
-  outbox->push(after_hours_);
+  if (replay_) {
+    asio::co_spawn(executor_, replay_to(outbox, replay_), asio::detached);
+  } else {
+    outbox->push(snapshot_frame());
+    outbox->push(after_hours_);
+  }
   clients_.push_back(outbox);
 }
 

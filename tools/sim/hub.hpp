@@ -10,6 +10,7 @@
 #include "frame.hpp"
 #include "market.hpp"
 #include "outbox.hpp"
+#include "replay.hpp"
 
 namespace tickerloom::sim {
 
@@ -27,10 +28,14 @@ class Hub {
  public:
   Hub(boost::asio::any_io_executor executor, Market market, HubTimings timings);
 
-  // Starts the timers; call once.
+  // Serves replay to every client instead of the market's messages; call before start().
+  void serve_replay(std::shared_ptr<const Replay> replay) { replay_ = std::move(replay); }
+
+  // Starts the timers (none when serving a replay); call once.
   void start();
 
-  // A new client: queues the snapshot and the after-hours list, then keeps it fed.
+  // A new client: queues the snapshot and the after-hours list, then keeps it fed (or starts
+  // the replay for it).
   void join(const std::shared_ptr<Outbox>& outbox);
 
   // Queues a frame for every client.
@@ -56,6 +61,7 @@ class Hub {
   HubTimings timings_;
   Frame after_hours_;  // the latest after-hours list, sent to every new client
   std::vector<std::weak_ptr<Outbox>> clients_;  // expired entries are pruned on broadcast
+  std::shared_ptr<const Replay> replay_;        // set: clients get this instead of the market
 };
 
 }  // namespace tickerloom::sim

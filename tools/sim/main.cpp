@@ -14,6 +14,9 @@
 #include "hub.hpp"
 #include "market.hpp"
 #include "quic_listener.hpp"
+#include "recorder.hpp"
+#include "recording.hpp"
+#include "replay.hpp"
 #include "server_policy.hpp"
 #include "sim_options.hpp"
 #include "ws_listener.hpp"
@@ -38,12 +41,25 @@ int main(int argc, char** argv) {
     return exit->status;
   }
   const SimOptions& options = std::get<SimOptions>(parsed);
+  if (!options.out.empty()) {
+    const bool quic = options.protocol == "quic";
+    return run_recorder(RecordOptions{quic ? options.quic_url : options.record_from, quic,
+                                      options.api_key, options.out, options.duration});
+  }
 
   boost::asio::io_context io(1);
   const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   Hub hub(io.get_executor(), Market(options.symbols, seed, options.clock),
           HubTimings{options.rate, options.speed, options.batch, options.afterhours_every,
                      options.ping_every});
+  if (!options.replay.empty()) {
+    const auto recording = load_recording(options.replay);
+    if (!recording) {
+      std::fprintf(stderr, "tickerloom-sim: %s\n", recording.error().message.c_str());
+      return 1;
+    }
+    hub.serve_replay(make_replay(*recording, options.speed));
+  }
   ServerPolicy policy{options.api_key, options.refuse_status, options.stall};
 
   const WsListenConfig config{options.host, options.port, options.cert_file, options.key_file,

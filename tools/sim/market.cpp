@@ -209,7 +209,11 @@ void Market::refresh_weights() {
 std::vector<SymbolRow> Market::step(std::size_t batch, double seconds) {
   clock_ = std::min(clock_ + std::max(seconds, 0.0), 24 * 3600.0 - 1);
   std::vector<SymbolRow> changed;
-  const double rate = static_cast<double>(batch) * intensity(clock_) / peak_intensity();
+  // A full batch through the session (volume, not the message size, follows the time of
+  // day); in extended hours a trickle in proportion to the activity.
+  const double rate = in_regular_session(clock_)
+                          ? static_cast<double>(batch)
+                          : static_cast<double>(batch) * intensity(clock_) / peak_intensity();
   if (rate <= 0 || rows_.empty()) return changed;
 
   const auto minute = static_cast<long>(clock_ / kMinute);
@@ -217,8 +221,9 @@ std::vector<SymbolRow> Market::step(std::size_t batch, double seconds) {
     refresh_weights();
     weights_minute_ = minute;
   }
-  const std::size_t n =
-      std::min({batch, rows_.size(), std::poisson_distribution<std::size_t>(rate)(rng_)});
+  const std::size_t n = std::min(
+      {batch, rows_.size(),
+       in_regular_session(clock_) ? batch : std::poisson_distribution<std::size_t>(rate)(rng_)});
   std::vector<std::size_t> chosen;
   chosen.reserve(n);
   for (std::size_t tries = 0; chosen.size() < n && tries < 4 * n; ++tries) {

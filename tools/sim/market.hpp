@@ -29,8 +29,9 @@ class Market {
   // The market time, seconds since midnight.
   double clock() const { return clock_; }
 
-  // Advances the market clock by seconds and trades up to batch symbols: all of them at the
-  // open, fewer in the midday lull, hardly any in extended hours. Gives the changed rows.
+  // Advances the market clock by seconds and trades batch symbols (during the session; hardly
+  // any in extended hours, none overnight), the most interesting ones most often. Gives the
+  // changed rows.
   std::vector<SymbolRow> step(std::size_t batch, double seconds);
 
   // The after-hours list (20 to 50 rows, best change first): during the session the list

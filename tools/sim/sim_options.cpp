@@ -79,13 +79,31 @@ news; quiet before 09:30 and after 16:00, when the after-hours list moves instea
   --clock <HH:MM>          market time at start; the snapshot shows the day up to then
                            [default: 09:45]
   --speed <X>              market seconds per real second, fractions allowed (up to
-                           10000) [default: 1]
+                           10000); with --replay, recorded seconds per real second
+                           [default: 1]
   --rate <R>               update messages per second, fractions allowed; 0: none [default: 5]
   --batch <N>              rows per update message [default: 25]
   --afterhours-every <S>   seconds between after-hours lists; 0: on connect only [default: 30]
   --ping-every <S>         seconds between ping messages; 0: none [default: 15]
   --seed <N>               random seed; the same seed gives the same symbols and the same
                            sequence of updates [default: a fresh seed per run]
+
+Recording and replay:
+  --record-from <URL>      record a live feed instead of serving one: connect to URL
+                           (ws:// or wss://, with --api-key KEY as its api_key query
+                           parameter) and write every message received to --out; the
+                           certificate is checked as by tickerloom (system trust store,
+                           SSL_CERT_FILE respected); reconnects 5 s after a lost connection
+  --protocol <PROTOCOL>    ws, or quic to record over QUIC from --quic-url [default: ws]
+  --quic-url <URL>         the QUIC feed to record, quic://HOST:PORT (authenticates with
+                           --api-key KEY)
+  --out <FILE>             the recording, replaced if it exists: one JSON line per message,
+                           {"time_us":<arrival, microseconds since 1970>,"text":"<message>"};
+                           the key is never written
+  --duration <S>           stop recording after S seconds [default: until Ctrl-C]
+  --replay <FILE>          serve a recording instead of the market: every client gets it
+                           from its start, with the recorded spacing divided by --speed;
+                           afterwards the connection stays open and silent
 
 Fault modes:
   --close-after <N>        close each connection (close frame 1000) after N messages
@@ -188,7 +206,9 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
 
     if (name == "--host" || name == "--cert" || name == "--key" || name == "--api-key" ||
         name == "--port" || name == "--symbols" || name == "--rate" || name == "--batch" ||
-        name == "--clock" || name == "--speed" ||
+        name == "--clock" || name == "--speed" || name == "--replay" ||
+        name == "--record-from" || name == "--protocol" || name == "--quic-url" ||
+        name == "--out" || name == "--duration" ||
         name == "--afterhours-every" || name == "--ping-every" || name == "--seed" ||
         name == "--close-after" || name == "--refuse" || name == "--invalid-every" ||
         name == "--quic") {
@@ -218,6 +238,21 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
         const auto n = parse_unsigned<std::size_t>(*v, kMaxSymbols);
         if (!n || *n == 0) return bad(*v);
         o.batch = *n;
+      } else if (name == "--replay") {
+        o.replay = std::string(*v);
+      } else if (name == "--record-from") {
+        o.record_from = std::string(*v);
+      } else if (name == "--protocol") {
+        if (*v != "ws" && *v != "quic") return bad(*v);
+        o.protocol = std::string(*v);
+      } else if (name == "--quic-url") {
+        o.quic_url = std::string(*v);
+      } else if (name == "--out") {
+        o.out = std::string(*v);
+      } else if (name == "--duration") {
+        const auto s = parse_seconds(*v);
+        if (!s) return bad(*v);
+        o.duration = *s;
       } else if (name == "--clock") {
         const auto t = parse_clock(*v);
         if (!t) return bad(*v);
@@ -264,6 +299,15 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
     return usage_error("--cert and --key go together");
   }
   if (o.quic_host && o.cert_file.empty()) return usage_error("--quic needs --cert and --key");
+  const bool recording = !o.record_from.empty() || !o.quic_url.empty() || !o.out.empty();
+  if (recording) {
+    if (o.out.empty()) return usage_error("recording needs --out FILE");
+    if (o.protocol == "quic" ? o.quic_url.empty() : o.record_from.empty()) {
+      return usage_error(o.protocol == "quic" ? "--protocol quic records from --quic-url URL"
+                                              : "recording needs --record-from URL");
+    }
+    if (!o.replay.empty()) return usage_error("--replay and recording exclude each other");
+  }
   return o;
 }
 

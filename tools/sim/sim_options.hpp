@@ -34,6 +34,12 @@ struct SimOptions {
   bool stall = false;                  // accept TCP connections and never answer
   bool binary = false;                 // send feed messages as binary frames
   std::size_t invalid_every = 0;       // one invalid text after every N messages; 0: never
+  std::string replay;                  // set: serve this recording instead of the market
+  std::string record_from;             // set (or quic_url): record this feed instead of serving
+  std::string protocol = "ws";         // the recorded feed's transport: "ws" or "quic"
+  std::string quic_url;                // the recorded QUIC feed, quic://HOST:PORT
+  std::string out;                     // the recording's file
+  double duration = 0;                 // seconds to record; 0: until SIGINT or SIGTERM
 };
 
 // What to do instead of running: print text and exit with status.
