@@ -303,6 +303,26 @@ TEST(MarketClock, StartingLaterShowsTheVolumeOfThatTimeOfDay) {
   EXPECT_LT(evening, 0.2 * midday);
 }
 
+TEST(MarketClock, ASetPriceIsWhereLaterTradesGoOnFrom) {
+  Market m(50, 9);
+  for (const char* sym : {"ZZZZZZ", m.rows()[0].sym.c_str()}) {
+    SCOPED_TRACE(sym);
+    const std::string name = sym;
+    EXPECT_EQ(m.set_price(name, 1.23).last, 1.23);
+    // Trade until the symbol has traded again: it stays near the set price.
+    bool traded = false;
+    for (int i = 0; i < 2000 && !traded; ++i) {
+      for (const SymbolRow& r : m.step(kBatch, kStep)) {
+        if (r.sym == name) {
+          EXPECT_NEAR(r.last, 1.23, 0.1);
+          traded = true;
+        }
+      }
+    }
+    EXPECT_TRUE(traded);
+  }
+}
+
 TEST(MarketClock, TheSameSeedGivesTheSameDay) {
   Market a(200, 5, *parse_clock("10:00"));
   Market b(200, 5, *parse_clock("10:00"));

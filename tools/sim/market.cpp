@@ -276,12 +276,15 @@ SymbolRow Market::set_price(std::string_view sym, double price) {
   auto it = index_.find(std::string(sym));
   const std::size_t index = it == index_.end() ? add_symbol(std::string(sym)) : it->second;
   SymbolRow& row = rows_[index];
+  SymbolPath& path = paths_[index];
+  // Later trades go on from the set price instead of jumping back to the path's.
+  if (const double current = path.price(); current > 0 && price > 0) path.scale *= price / current;
   row.last = price;
   if (price > row.hod) {
     row.hod = price;
     ++row.hodc;
   }
-  refresh_derived(row, paths_[index], clock_);
+  refresh_derived(row, path, clock_);
   return row;
 }
 

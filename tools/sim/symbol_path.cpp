@@ -65,9 +65,9 @@ bool SymbolPath::in_play(double t) const {
 }
 
 double SymbolPath::price() const {
-  if (at < kOpen) return prev_close * std::exp(gap * pre_market_share(at) + ext);
+  if (at < kOpen) return scale * prev_close * std::exp(gap * pre_market_share(at) + ext);
   const double session = std::min(at, kClose);
-  const double regular = open_price() * std::exp(trend + wiggle + news_move(session));
+  const double regular = scale * open_price() * std::exp(trend + wiggle + news_move(session));
   if (at < kClose) return regular;
   return regular * std::exp(post_move * std::min(1.0, (at - kClose) / kPostNewsSeconds) + ext);
 }

@@ -36,6 +36,7 @@ struct SymbolPath {
   double post_move = 0;     // log move after the close (earnings and the like)
   double trade_size = 100;  // average shares per trade
   std::vector<NewsLeg> news;
+  double scale = 1;         // a price set by hand (control channel) carries the path along
 
   // Where the path stands.
   double at = 0;            // market time it was last moved to
