@@ -1,7 +1,12 @@
 # tickerloom: the two everyday commands are `make demo` and `make test`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised like RelWithDebInfo but without debug info, which costs a third of the compile time
+# of the Boost-heavy units; pass CMAKE_FLAGS=-DCMAKE_BUILD_TYPE=RelWithDebInfo for a debugger.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+# Objects are shared between build trees and clones through ccache, whatever their paths.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 # make demo PROTOCOL=quic runs the demo over QUIC.
 PROTOCOL ?= ws
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
