@@ -2,21 +2,7 @@
 # same install rules (cpack -G DEB, or `make deb`).
 include(GNUInstallDirs)
 
-# The manual page names the option defaults; they are read from the code that defines them.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/shell/options.hpp default_lines REGEX "kDefault(Quic)?Url = \"")
-foreach(line IN LISTS default_lines)
-  string(REGEX MATCH "\"([^\"]*)\"" _ "${line}")
-  set(value "${CMAKE_MATCH_1}")
-  if(line MATCHES "kDefaultQuicUrl")
-    set(TICKERLOOM_DEFAULT_QUIC_URL "${value}")
-  else()
-    set(TICKERLOOM_DEFAULT_URL "${value}")
-  endif()
-endforeach()
-if(NOT TICKERLOOM_DEFAULT_URL OR NOT TICKERLOOM_DEFAULT_QUIC_URL)
-  message(FATAL_ERROR "cannot find the default URLs in src/shell/options.hpp")
-endif()
-
+# The manual page names the option defaults (TICKERLOOM_DEFAULT_URL, TICKERLOOM_DEFAULT_QUIC_URL).
 set(TICKERLOOM_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 configure_file(${CMAKE_SOURCE_DIR}/man/tickerloom.1.in ${TICKERLOOM_MAN_DIR}/tickerloom.1 @ONLY)
 # Compressed the way Debian ships manual pages: -n keeps name and time out, so the

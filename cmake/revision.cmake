@@ -1,5 +1,6 @@
-# Writes OUTPUT with the build's revision: the short commit, "-dirty" when tracked
-# files had uncommitted changes, or "unknown" outside git. Rewrites only on change.
+# Writes OUTPUT with the project's VERSION and the build's revision: the short commit,
+# "-dirty" when tracked files had uncommitted changes, or "unknown" outside git. Rewrites
+# only on change.
 set(rev "unknown")
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --short HEAD
   OUTPUT_VARIABLE head RESULT_VARIABLE head_rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -11,7 +12,7 @@ if(head_rc EQUAL 0 AND head)
     string(APPEND rev "-dirty")
   endif()
 endif()
-set(content "// Generated at build time; do not edit.\nnamespace tickerloom {\nextern const char* const kRevision = \"${rev}\";\n}  // namespace tickerloom\n")
+set(content "// Generated at build time; do not edit.\nnamespace tickerloom {\nextern const char* const kVersion = \"${VERSION}\";\nextern const char* const kRevision = \"${rev}\";\n}  // namespace tickerloom\n")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)
 else()

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "common/version.hpp"
+#include "shell/option_defaults.hpp"  // generated
 
 namespace tickerloom {
 
@@ -23,9 +24,9 @@ struct Args {
   bool operator==(const Args&) const = default;
 };
 
-// Defaults of the two URLs; the service host lives under the reserved .example domain.
-inline constexpr std::string_view kDefaultUrl = "wss://scanner.marrowtip.example/api/ws/scanner";
-inline constexpr std::string_view kDefaultQuicUrl = "quic://scanner.marrowtip.example:4433";
+// Defaults of the two URLs, set in CMakeLists.txt (the manual page shows the same values).
+inline constexpr std::string_view kDefaultUrl = TICKERLOOM_DEFAULT_URL;
+inline constexpr std::string_view kDefaultQuicUrl = TICKERLOOM_DEFAULT_QUIC_URL;
 
 // What the process does instead of running: print text to a stream and exit.
 struct CliExit {

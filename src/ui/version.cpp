@@ -2,8 +2,10 @@
 
 namespace tickerloom {
 
-extern const char* const kRevision;  // generated at build time
+// Generated at build time: the project's version and the build's commit.
+extern const char* const kVersion;
+extern const char* const kRevision;
 
-std::string version_text() { return std::string("0.9.1 (") + kRevision + ")"; }
+std::string version_text() { return std::string(kVersion) + " (" + kRevision + ")"; }
 
 }  // namespace tickerloom
