@@ -27,8 +27,8 @@ asio::awaitable<Result<std::string>> quic_read_line(QuicConnection& connection) 
   co_return line.result();
 }
 
-asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const std::string& api_key,
-                                                Shared& shared, const QuicClientOptions& options) {
+asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string& api_key,
+                                     const QuicClientOptions& options, const FeedHandlers& feed) {
   const auto target = parse_quic_url(url);
   if (!target) co_return target.error();
   auto connection =
@@ -42,19 +42,29 @@ asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const st
   if (!line) co_return line.error();
   if (auto ok = check_auth_response(*line); !ok) co_return ok.error();
 
-  set_connected(shared, true);
-  FeedStreams& streams = conn.streams();
-  MessageReader reader;  // this connection's parser and records, reused message after message
-  const auto apply = [&shared, &reader](std::string_view text) {
-    apply_ws_message(shared, text, reader);
-    reader.trim();  // a snapshot grows the parser to megabytes; updates need far less
-  };
+  feed.connected();
+  bool stop = false;
   auto ended = co_await conn.drive([&] {
-    streams.deliver(apply);
-    return false;  // only the connection's end leaves the message loop
+    conn.streams().deliver([&](std::string_view text) {
+      if (!stop) stop = !feed.message(text);
+    });
+    return stop;  // otherwise only the connection's end leaves the message loop
   });
+  if (stop) co_return Error{"the receiver stopped"};
   co_return Error{"QUIC uni stream error: " + (ended ? std::string("connection ended")
                                                      : ended.error().message)};
+}
+
+asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const std::string& api_key,
+                                                Shared& shared, const QuicClientOptions& options) {
+  MessageReader reader;  // this connection's parser and records, reused message after message
+  const FeedHandlers feed{[&shared] { set_connected(shared, true); },
+                          [&shared, &reader](std::string_view text) {
+                            apply_ws_message(shared, text, reader);
+                            reader.trim();  // a snapshot grows it to megabytes; updates need far less
+                            return true;
+                          }};
+  co_return co_await quic_read_feed(url, api_key, options, feed);
 }
 
 asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,

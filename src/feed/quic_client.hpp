@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "common/error.hpp"
+#include "feed/feed_handlers.hpp"
 #include "feed/quic_options.hpp"
 #include "state/app.hpp"
 
@@ -22,6 +23,13 @@ class QuicConnection;
 boost::asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
                                                 std::shared_ptr<Shared> state,
                                                 QuicClientOptions options = {});
+
+// One attempt: set-up, authentication, then every message to feed, in the order the server
+// opened its streams, until the connection ends or the handler stops it. Returns what ended
+// it. Must run on a strand.
+boost::asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string& api_key,
+                                             const QuicClientOptions& options,
+                                             const FeedHandlers& feed);
 
 // One attempt: set-up, authentication, then messages until the connection ends. Returns the
 // error that ended it (the message loop has no other way out). Must run on a strand.

@@ -21,6 +21,7 @@
 
 #include "common/utf8.hpp"
 #include "feed/connection_cycle.hpp"
+#include "feed/feed_handlers.hpp"
 #include "feed/ws_url.hpp"
 
 namespace tickerloom::feed {
@@ -34,11 +35,6 @@ using tcp = asio::ip::tcp;
 
 constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kKeepReadBytes = 1 << 20;  // read buffer kept between messages
-
-// Hands a payload that is not known to be UTF-8 (binary, ping, pong) to the state, or drops it.
-void apply_if_utf8(Shared& shared, std::string_view payload, MessageReader& reader) {
-  if (utf8::is_valid(payload)) apply_ws_message(shared, payload, reader);
-}
 
 Error error_from(std::string_view step, const boost::system::error_code& ec) {
   return Error{std::string(step) + ": " + ec.message()};
@@ -73,41 +69,44 @@ Result<void> configure_tls_peer(SSL* ssl, const WsUrl& url) {
   return {};
 }
 
-// Reads messages until the stream fails or ends; each one is applied before the next read.
+// Hands messages over until the stream fails or ends, or the handler says stop; each one is
+// handed over before the next read.
 template <class Ws>
-asio::awaitable<void> stream_messages(Ws& ws, Shared& shared) {
-  MessageReader reader;  // this connection's parser and records, reused message after message
-  // Beast answers pings and the close frame itself; their payloads (a close frame's reason)
-  // are handed over as text like any other message.
-  ws.control_callback([&shared, &reader](websocket::frame_type, beast::string_view payload) {
-    apply_if_utf8(shared, std::string_view(payload.data(), payload.size()), reader);
-  });
+asio::awaitable<Error> stream_messages(Ws& ws, const FeedHandlers& feed) {
+  bool stop = false;
+  if (feed.control_payloads) {
+    // Beast answers pings and the close frame itself; their payloads (a close frame's
+    // reason) go on as text like any other message.
+    ws.control_callback([&feed, &stop](websocket::frame_type, beast::string_view payload) {
+      const std::string_view text(payload.data(), payload.size());
+      if (!stop && utf8::is_valid(text)) stop = !feed.message(text);
+    });
+  }
   ws.read_message_max(kMaxWsMessage);
   beast::flat_buffer buffer(kMaxWsMessage);  // never grows past the limit, whatever the framing
   for (;;) {
     auto [ec, size] = co_await ws.async_read(buffer, kNoThrow);
     if (ec) {  // error, close frame or end of stream: the attempt is over
-      ws.control_callback();  // the reader it uses ends here
-      co_return;
+      ws.control_callback();  // the handler state it uses ends here
+      co_return error_from("read", ec);
     }
     const auto data = buffer.cdata();
     const std::string_view text(static_cast<const char*>(data.data()), data.size());
-    if (ws.got_text()) {
-      apply_ws_message(shared, text, reader);  // Beast has already rejected invalid UTF-8 text
-    } else {
-      apply_if_utf8(shared, text, reader);
-    }
+    // Beast has already rejected invalid UTF-8 in text frames; other frames are checked here.
+    if (!stop && (ws.got_text() || utf8::is_valid(text))) stop = !feed.message(text);
     buffer.consume(buffer.size());
-    // A snapshot grows the read buffer and the parser to megabytes; updates need far less.
-    reader.trim();
-    if (buffer.capacity() > kKeepReadBytes) buffer.shrink_to_fit();
+    if (buffer.capacity() > kKeepReadBytes) buffer.shrink_to_fit();  // after a snapshot
+    if (stop) {
+      ws.control_callback();
+      co_return Error{"the receiver stopped"};
+    }
   }
 }
 
 // Upgrades an open (TCP or TLS) stream, then streams messages until the connection ends.
 template <class Ws>
-asio::awaitable<Result<void>> upgrade_and_stream(Ws& ws, const WsUrl& url, Shared& shared,
-                                                 const WsClientOptions& options) {
+asio::awaitable<Error> upgrade_and_stream(Ws& ws, const WsUrl& url, const WsClientOptions& options,
+                                          const FeedHandlers& feed) {
   websocket::stream_base::timeout timeout{};
   timeout.handshake_timeout = options.step_timeout;  // also bounds the closing handshake
   timeout.idle_timeout = websocket::stream_base::none();
@@ -115,59 +114,64 @@ asio::awaitable<Result<void>> upgrade_and_stream(Ws& ws, const WsUrl& url, Share
   ws.set_option(timeout);
 
   auto [ec] = co_await ws.async_handshake(url.host_header, url.target, kNoThrow);
-  if (ec) co_return tl::unexpected(error_from("upgrade", ec));
-
-  set_connected(shared, true);
-  co_await stream_messages(ws, shared);
-  co_return Result<void>{};
+  if (ec) co_return error_from("upgrade", ec);
+  feed.connected();
+  co_return co_await stream_messages(ws, feed);
 }
 
-// One connection attempt; everything it opens is released when it returns.
-asio::awaitable<Result<void>> attempt(const std::string& url_text, Shared& shared,
-                                      const WsClientOptions& options) {
+}  // namespace
+
+asio::awaitable<Error> ws_read_feed(const std::string& url_text, const WsClientOptions& options,
+                                   const FeedHandlers& feed) {
   const auto url = parse_ws_url(url_text);
-  if (!url) co_return tl::unexpected(url.error());
+  if (!url) co_return url.error();
 
   auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
   auto [resolve_ec, endpoints] = co_await resolver.async_resolve(url->host, url->port, kNoThrow);
-  if (resolve_ec) co_return tl::unexpected(error_from("resolve", resolve_ec));
+  if (resolve_ec) co_return error_from("resolve", resolve_ec);
 
   if (!url->tls) {
     websocket::stream<beast::tcp_stream> ws(executor);
     auto& tcp_layer = beast::get_lowest_layer(ws);
     tcp_layer.expires_after(options.step_timeout);
     auto [connect_ec, endpoint] = co_await tcp_layer.async_connect(endpoints, kNoThrow);
-    if (connect_ec) co_return tl::unexpected(error_from("connect", connect_ec));
+    if (connect_ec) co_return error_from("connect", connect_ec);
     tcp_layer.expires_never();  // the upgrade has the WebSocket layer's own timeout
-    co_return co_await upgrade_and_stream(ws, *url, shared, options);
+    co_return co_await upgrade_and_stream(ws, *url, options, feed);
   }
 
   ssl::context ctx(ssl::context::tls_client);
-  if (auto ok = configure_tls_context(ctx); !ok) co_return ok;
+  if (auto ok = configure_tls_context(ctx); !ok) co_return ok.error();
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(executor, ctx);
-  if (auto ok = configure_tls_peer(ws.next_layer().native_handle(), *url); !ok) co_return ok;
+  if (auto ok = configure_tls_peer(ws.next_layer().native_handle(), *url); !ok) co_return ok.error();
 
   auto& tcp_layer = beast::get_lowest_layer(ws);
   tcp_layer.expires_after(options.step_timeout);
   auto [connect_ec, endpoint] = co_await tcp_layer.async_connect(endpoints, kNoThrow);
-  if (connect_ec) co_return tl::unexpected(error_from("connect", connect_ec));
+  if (connect_ec) co_return error_from("connect", connect_ec);
   tcp_layer.expires_after(options.step_timeout);
   auto [tls_ec] = co_await ws.next_layer().async_handshake(ssl::stream_base::client, kNoThrow);
-  if (tls_ec) co_return tl::unexpected(error_from("TLS handshake", tls_ec));
+  if (tls_ec) co_return error_from("TLS handshake", tls_ec);
   tcp_layer.expires_never();
-  co_return co_await upgrade_and_stream(ws, *url, shared, options);
+  co_return co_await upgrade_and_stream(ws, *url, options, feed);
 }
-
-}  // namespace
 
 asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
                                        WsClientOptions options) {
   // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
-  FeedAttempt one_attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<void> {
-    (void)co_await attempt(url, shared, options);  // failures are dropped by design
+  FeedAttempt attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<void> {
+    MessageReader reader;  // this connection's parser and records, reused message after message
+    const FeedHandlers feed{[&shared] { set_connected(shared, true); },
+                            [&shared, &reader](std::string_view text) {
+                              apply_ws_message(shared, text, reader);
+                              reader.trim();  // a snapshot grows it to megabytes; updates need far less
+                              return true;
+                            },
+                            true};
+    (void)co_await ws_read_feed(url, options, feed);  // failures are dropped by design
   };
-  co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(one_attempt));
+  co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(attempt));
 }
 
 }  // namespace tickerloom::feed

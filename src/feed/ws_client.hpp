@@ -8,6 +8,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "common/error.hpp"
+#include "feed/feed_handlers.hpp"
 #include "state/app.hpp"
 
 namespace tickerloom::feed {
@@ -22,6 +24,12 @@ struct WsClientOptions {
   std::chrono::milliseconds retry_delay{5000};   // fixed wait after every failed or lost connection
   std::chrono::milliseconds step_timeout{10000};  // limit for each of TCP connect, TLS and upgrade
 };
+
+// One connection attempt to url (ws:// or wss://): connect, TLS with the system's trust store
+// and the host checked, upgrade, then every message to feed until the connection ends or the
+// handler stops it. Returns what ended it. Must run on a strand.
+boost::asio::awaitable<Error> ws_read_feed(const std::string& url, const WsClientOptions& options,
+                                           const FeedHandlers& feed);
 
 // Runs the feed connection cycle on url (ws:// or wss://) and never returns: connected is
 // false except while a connection is streaming, every received message text goes to
