@@ -37,6 +37,16 @@ asio::awaitable<void> cycle(std::shared_ptr<Shared> state, std::chrono::millisec
 
 }  // namespace
 
+FeedHandlers apply_to_state(Shared& shared, MessageReader& reader) {
+  return FeedHandlers{[&shared] { set_connected(shared, true); },
+                      [&shared, &reader](std::string_view text) {
+                        apply_ws_message(shared, text, reader);
+                        reader.trim();
+                        return true;
+                      },
+                      true};
+}
+
 asio::awaitable<void> run_connection_cycle(std::shared_ptr<Shared> state,
                                            std::chrono::milliseconds retry_delay,
                                            FeedAttempt attempt) {

@@ -58,12 +58,7 @@ asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string&
 asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const std::string& api_key,
                                                 Shared& shared, const QuicClientOptions& options) {
   MessageReader reader;  // this connection's parser and records, reused message after message
-  const FeedHandlers feed{[&shared] { set_connected(shared, true); },
-                          [&shared, &reader](std::string_view text) {
-                            apply_ws_message(shared, text, reader);
-                            reader.trim();  // a snapshot grows it to megabytes; updates need far less
-                            return true;
-                          }};
+  const FeedHandlers feed = apply_to_state(shared, reader);  // named: g++ 12 and coroutines
   co_return co_await quic_read_feed(url, api_key, options, feed);
 }
 

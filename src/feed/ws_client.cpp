@@ -162,13 +162,7 @@ asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> 
   // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
   FeedAttempt attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<void> {
     MessageReader reader;  // this connection's parser and records, reused message after message
-    const FeedHandlers feed{[&shared] { set_connected(shared, true); },
-                            [&shared, &reader](std::string_view text) {
-                              apply_ws_message(shared, text, reader);
-                              reader.trim();  // a snapshot grows it to megabytes; updates need far less
-                              return true;
-                            },
-                            true};
+    const FeedHandlers feed = apply_to_state(shared, reader);  // named: see above
     (void)co_await ws_read_feed(url, options, feed);  // failures are dropped by design
   };
   co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(attempt));

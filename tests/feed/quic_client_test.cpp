@@ -35,17 +35,8 @@ constexpr auto kWait = 10s;  // generous: sanitizer builds on a busy machine are
 
 class QuicClient : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    certs_ = new test::TestCertificates();
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
-  }
+  static void SetUpTestSuite() { certs_ = new test::TrustedCertificates(); }  // children inherit the trust
   static void TearDownTestSuite() {
-    if (saved_) {
-      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      unsetenv("SSL_CERT_FILE");
-    }
     delete certs_;
     certs_ = nullptr;
   }
@@ -86,8 +77,7 @@ class QuicClient : public ::testing::Test {
     return done.wait_for(0s) == std::future_status::ready ? done.get() : "(still running)";
   }
 
-  static inline test::TestCertificates* certs_ = nullptr;
-  static inline std::optional<std::string> saved_;
+  static inline test::TrustedCertificates* certs_ = nullptr;
 };
 
 bool has(const App& app, const char* sym) { return app.symbols.contains(sym); }

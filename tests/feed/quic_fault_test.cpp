@@ -24,24 +24,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::FeedRunner;
 using test::SimProcess;
-using test::TestCertificates;
+using test::TrustedCertificates;
 
 constexpr auto kWait = 10s;
 constexpr std::size_t kSymbols = 2000;
 
 class QuicFaults : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    certs_ = new TestCertificates();
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
-  }
+  static void SetUpTestSuite() { certs_ = new TrustedCertificates(); }  // children inherit the trust
   static void TearDownTestSuite() {
-    if (saved_) {
-      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      unsetenv("SSL_CERT_FILE");
-    }
     delete certs_;
     certs_ = nullptr;
   }
@@ -61,8 +52,7 @@ class QuicFaults : public ::testing::Test {
     });
   }
 
-  static inline TestCertificates* certs_ = nullptr;
-  static inline std::optional<std::string> saved_;
+  static inline TrustedCertificates* certs_ = nullptr;
 };
 
 // Closes the connection from the server and waits until the next one is authenticated and

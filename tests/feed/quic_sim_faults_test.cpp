@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::SimProcess;
-using test::TestCertificates;
+using test::TrustedCertificates;
 
 constexpr QuicClientOptions kFast{std::chrono::milliseconds(300), std::chrono::milliseconds(2000),
                                   std::chrono::milliseconds(5000)};
@@ -73,17 +73,8 @@ class QuicFeed {
 
 class QuicSimFaults : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    certs_ = new TestCertificates();
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
-  }
+  static void SetUpTestSuite() { certs_ = new TrustedCertificates(); }  // children inherit the trust
   static void TearDownTestSuite() {
-    if (saved_) {
-      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      unsetenv("SSL_CERT_FILE");
-    }
     delete certs_;
     certs_ = nullptr;
   }
@@ -99,8 +90,7 @@ class QuicSimFaults : public ::testing::Test {
     return "quic://127.0.0.1:" + std::to_string(sim.quic_port());
   }
 
-  static inline TestCertificates* certs_ = nullptr;
-  static inline std::optional<std::string> saved_;
+  static inline TrustedCertificates* certs_ = nullptr;
 };
 
 TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {

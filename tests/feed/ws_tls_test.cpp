@@ -17,23 +17,14 @@ using namespace std::chrono_literals;
 using test::CertFiles;
 using test::FeedRunner;
 using test::SimProcess;
-using test::TestCertificates;
+using test::TrustedCertificates;
 
 constexpr WsClientOptions kFast{std::chrono::milliseconds(200), std::chrono::milliseconds(500)};
 
 class WsTls : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    certs_ = new TestCertificates();
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);
-  }
+  static void SetUpTestSuite() { certs_ = new TrustedCertificates(); }  // children inherit the trust
   static void TearDownTestSuite() {
-    if (saved_) {
-      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      unsetenv("SSL_CERT_FILE");
-    }
     delete certs_;
     certs_ = nullptr;
   }
@@ -51,8 +42,7 @@ class WsTls : public ::testing::Test {
     return "wss://" + host + ":" + std::to_string(sim.port()) + "/api/ws/scanner";
   }
 
-  static inline TestCertificates* certs_ = nullptr;
-  static inline std::optional<std::string> saved_;
+  static inline TrustedCertificates* certs_ = nullptr;
 };
 
 TEST_F(WsTls, AGoodCertificateConnectsByAddressAndByName) {

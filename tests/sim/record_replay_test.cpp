@@ -93,17 +93,8 @@ std::vector<std::string> texts_of(const std::vector<RecordedMessage>& messages) 
 
 class RecordReplay : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    certs_ = new test::TestCertificates();
-    if (const char* old = std::getenv("SSL_CERT_FILE")) saved_ = old;
-    setenv("SSL_CERT_FILE", certs_->ca_file.c_str(), 1);  // the recorder inherits it
-  }
+  static void SetUpTestSuite() { certs_ = new test::TrustedCertificates(); }  // children inherit the trust
   static void TearDownTestSuite() {
-    if (saved_) {
-      setenv("SSL_CERT_FILE", saved_->c_str(), 1);
-    } else {
-      unsetenv("SSL_CERT_FILE");
-    }
     delete certs_;
     certs_ = nullptr;
   }
@@ -114,8 +105,7 @@ class RecordReplay : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  static inline test::TestCertificates* certs_ = nullptr;
-  static inline std::optional<std::string> saved_;
+  static inline test::TrustedCertificates* certs_ = nullptr;
   std::string dir_;
 };
 

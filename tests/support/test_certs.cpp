@@ -128,4 +128,17 @@ TestCertificates::~TestCertificates() {
   }
 }
 
+TrustedCertificates::TrustedCertificates() {
+  if (const char* old = std::getenv("SSL_CERT_FILE")) saved = old;
+  setenv("SSL_CERT_FILE", ca_file.c_str(), 1);
+}
+
+TrustedCertificates::~TrustedCertificates() {
+  if (saved) {
+    setenv("SSL_CERT_FILE", saved->c_str(), 1);
+  } else {
+    unsetenv("SSL_CERT_FILE");
+  }
+}
+
 }  // namespace tickerloom::test

@@ -2,6 +2,7 @@
 // A throw-away PKI for TLS tests: a CA to trust through SSL_CERT_FILE and server
 // certificates that are good, wrongly named, expired or issued by a CA nobody trusts.
 
+#include <optional>
 #include <string>
 
 namespace tickerloom::test {
@@ -27,6 +28,15 @@ struct TestCertificates {
   CertFiles untrusted;     // the good names, issued by a CA that is not trusted
   CertFiles ip_as_dns;     // "127.0.0.1" only as a DNS SAN, not as an IP SAN
   bool ok = false;         // every file was written
+};
+
+// Test certificates whose CA SSL_CERT_FILE names while the object lives (processes started
+// meanwhile inherit it); the old value comes back afterwards.
+struct TrustedCertificates : TestCertificates {
+  TrustedCertificates();
+  ~TrustedCertificates();
+
+  std::optional<std::string> saved;  // SSL_CERT_FILE before, if it was set
 };
 
 }  // namespace tickerloom::test
