@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,9 @@ struct Transport {
   bool tls;   // wss, or the QUIC listener's certificate
   bool quic;
 };
+
+// Names the parameter in test listings (otherwise its bytes, a pointer among them).
+void PrintTo(const Transport& t, std::ostream* os) { *os << t.name; }
 
 class RecordReplayOver : public RecordReplay, public ::testing::WithParamInterface<Transport> {
  protected:
