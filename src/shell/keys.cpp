@@ -2,43 +2,13 @@
 
 #include <algorithm>
 
+#include "common/utf8.hpp"
 #include "state/views.hpp"
 
 namespace tickerloom {
 namespace {
 
 using term::KeyCode;
-
-// Appends the UTF-8 form of c; text stays valid UTF-8, so a code point that is no Unicode
-// scalar value (a surrogate, or above U+10FFFF) is dropped.
-void append_utf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    if (c >= 0xD800 && c <= 0xDFFF) return;
-    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c <= 0x10FFFF) {
-    text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Removes the last whole UTF-8 character (its continuation bytes and its lead byte).
-void pop_utf8(std::string& text) {
-  std::size_t cut = text.size();
-  while (cut > 0 && text.size() - cut < 4) {
-    --cut;
-    if ((static_cast<unsigned char>(text[cut]) & 0xC0u) != 0x80u) break;
-  }
-  text.erase(cut);
-}
 
 // Down and Page Down stop where the last page is full.
 std::size_t row_limit(const App& app, std::size_t page_size) {
@@ -49,7 +19,7 @@ std::size_t row_limit(const App& app, std::size_t page_size) {
 void handle_search_key(const term::KeyEvent& key, App& app) {
   switch (key.code) {
     case KeyCode::Backspace:
-      pop_utf8(app.search);
+      if (!app.search.empty()) app.search.erase(utf8::char_start(app.search, app.search.size() - 1));
       app.scroll = 0;
       break;
     case KeyCode::Enter:
@@ -61,7 +31,7 @@ void handle_search_key(const term::KeyEvent& key, App& app) {
       app.scroll = 0;
       break;
     case KeyCode::Char:
-      append_utf8(app.search, key.ch);
+      utf8::append(app.search, key.ch);
       app.scroll = 0;
       break;
     default:

@@ -141,7 +141,7 @@ std::variant<ParsedArgs, CliExit> parse_args(std::span<const std::string_view> a
       for (std::size_t k = 1; k < arg.size(); ++k) {
         if (arg[k] == 'h') return CliExit{0, help_text(program), ""};
         if (arg[k] == 'V') return CliExit{0, std::string(kCommand) + " " + version_text() + "\n", ""};
-        const std::size_t n = std::max<std::size_t>(1, utf8::valid_prefix_length(arg.substr(k)));
+        const std::size_t n = utf8::decode(arg.substr(k)).length;
         return usage_error(program, "unexpected argument '-" + std::string(arg.substr(k, n)) + "' found");
       }
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/utf8.hpp"
 #include "term/csi_params.hpp"
 #include "term/mouse_report.hpp"
 
@@ -188,10 +189,8 @@ DecodeResult decode_paste_body(std::string_view bytes, bool more_may_come) {
     return Decoded{PasteEvent{std::string(bytes.substr(0, end))}, end + kPasteEnd.size()};
   }
   if (bytes.size() >= window) {
-    std::size_t cut = kMaxPasteBytes;
     // Keep a UTF-8 character whole in one piece.
-    const auto continues = [&] { return (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80; };
-    for (int back = 0; back < 3 && continues(); ++back) --cut;
+    const std::size_t cut = utf8::char_start(bytes, kMaxPasteBytes);
     return Decoded{PasteEvent{std::string(bytes.substr(0, cut))}, cut, true};
   }
   if (more_may_come) return NeedMore{};

@@ -1,8 +1,8 @@
 #include "term/input_decoder.hpp"
 
-#include <algorithm>
 #include <cassert>
 
+#include "common/utf8.hpp"
 #include "term/escape_sequence.hpp"
 
 namespace term {
@@ -11,59 +11,12 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// How far the UTF-8 sequence at the start of s is: its full length and how many of the
-// bytes present fit it (0 for a byte that cannot start a character).
-struct Utf8Probe {
-  std::size_t need = 1;
-  std::size_t fit = 0;
-};
-
-Utf8Probe probe_utf8(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  Utf8Probe probe;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    probe.need = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    probe.need = 3;
-    if (b0 == 0xE0) lo = 0xA0;  // overlong
-    if (b0 == 0xED) hi = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    probe.need = 4;
-    if (b0 == 0xF0) lo = 0x90;  // overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return probe;
-  }
-  probe.fit = 1;
-  for (std::size_t i = 1; i < std::min(probe.need, s.size()); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) break;
-    ++probe.fit;
-  }
-  return probe;
-}
-
-char32_t utf8_value(std::string_view s, std::size_t length) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  char32_t value = b0 & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    value = (value << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-  }
-  return value;
-}
-
 DecodeResult decode_utf8(std::string_view bytes, bool more_may_come) {
-  const Utf8Probe probe = probe_utf8(bytes);
-  if (probe.fit == probe.need) {
-    return Decoded{char_key(utf8_value(bytes, probe.need)), probe.need};
-  }
-  if (probe.fit > 0 && probe.fit == bytes.size()) {
-    if (more_may_come) return NeedMore{};
-    return Invalid{bytes.size()};
-  }
+  const utf8::Char c = utf8::decode(bytes);
+  if (c.valid) return Decoded{char_key(c.value), c.length};
+  if (c.cut_short && more_may_come) return NeedMore{};
   // Drop the longest start that looked valid, at least one byte.
-  return Invalid{std::max<std::size_t>(probe.fit, 1)};
+  return Invalid{c.length};
 }
 
 // One key that does not start with ESC: a control byte or a character.

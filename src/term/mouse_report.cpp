@@ -1,5 +1,7 @@
 #include "term/mouse_report.hpp"
 
+#include "common/utf8.hpp"
+
 namespace term::detail {
 
 namespace {
@@ -23,15 +25,10 @@ X10Value read_x10_value(std::string_view bytes, std::size_t i, bool more_may_com
   if (i >= bytes.size()) return {X10Value::kNeedMore};
   const auto b0 = static_cast<unsigned char>(bytes[i]);
   // Values up to 2047 fit two UTF-8 bytes; a lone byte >= 0x80 is the plain X10 form.
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (i + 1 >= bytes.size()) {
-      if (more_may_come) return {X10Value::kNeedMore};
-    } else {
-      const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-      if (b1 >= 0x80 && b1 <= 0xBF) {
-        return {X10Value::kValue, ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu), 2};
-      }
-    }
+  if (utf8::sequence_length(b0) == 2) {
+    const utf8::Char c = utf8::decode(bytes.substr(i));
+    if (c.valid) return {X10Value::kValue, c.value, 2};
+    if (c.cut_short && more_may_come) return {X10Value::kNeedMore};
   }
   return {X10Value::kValue, b0, 1};
 }

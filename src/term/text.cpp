@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "common/utf8.hpp"
+
 namespace term {
 namespace {
 
@@ -14,46 +16,12 @@ struct Decoded {
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-// Decodes the code point at pos. Invalid input yields a replacement that consumes the
-// maximal subpart of an ill-formed sequence (the lead byte and the continuation bytes
-// that were still acceptable), as Unicode recommends.
+// Decodes the code point at pos; a broken sequence is replaced whole (its maximal subpart,
+// as Unicode recommends).
 Decoded decode(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    return Decoded{lead, 1, is_control(lead)};
-  }
-  std::size_t need = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;  // no overlong forms
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;  // no overlong forms
-    if (lead == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return Decoded{0xFFFD, 1, true};
-  }
-  std::size_t len = 1;
-  for (std::size_t i = 0; i < need; ++i) {
-    if (pos + len >= text.size()) return Decoded{0xFFFD, len, true};
-    const unsigned char c = byte(pos + len);
-    if (c < lo || c > hi) return Decoded{0xFFFD, len, true};
-    cp = (cp << 6) | (c & 0x3F);
-    ++len;
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return Decoded{cp, len, is_control(cp)};
+  const utf8::Char c = utf8::decode(text.substr(pos));
+  if (!c.valid) return Decoded{0xFFFD, c.length, true};
+  return Decoded{c.value, c.length, is_control(c.value)};
 }
 
 }  // namespace

@@ -27,19 +27,11 @@ constexpr bool headers_fit(const std::array<Column, N>& columns) {
 }
 static_assert(headers_fit(kSymbolColumns) && headers_fit(kAfterHoursColumns));
 
-// Characters in UTF-8 text; a byte that starts no valid sequence counts as one.
-std::size_t char_count(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++n)
-    i += std::max<std::size_t>(1, utf8::valid_prefix_length(text.substr(i)));
-  return n;
-}
-
 // " " + text, then blanks up to width characters after the leading blank.
 std::string left_aligned(std::string_view text, std::size_t width) {
   std::string out = " ";
   out += text;
-  const std::size_t n = char_count(text);
+  const std::size_t n = utf8::char_count(text);
   if (n < width) out.append(width - n, ' ');
   return out;
 }
@@ -47,7 +39,7 @@ std::string left_aligned(std::string_view text, std::size_t width) {
 // " ", then blanks so that text ends width characters after the leading blank.
 std::string right_aligned(std::string_view text, std::size_t width) {
   std::string out = " ";
-  const std::size_t n = char_count(text);
+  const std::size_t n = utf8::char_count(text);
   if (n < width) out.append(width - n, ' ');
   out += text;
   return out;

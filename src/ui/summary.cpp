@@ -61,7 +61,7 @@ term::Line sectors_line(const Summary& s) {
   if (s.sectors.empty()) spans.emplace_back("no data", styles::kMuted);
   for (std::size_t i = 0; i < s.sectors.size(); ++i) {
     if (i > 0) spans.emplace_back(kDot);
-    spans.emplace_back(std::string(cut_utf8(s.sectors[i].sector, kSectorBytes)) + " ");
+    spans.emplace_back(std::string(utf8::cut(s.sectors[i].sector, kSectorBytes)) + " ");
     spans.emplace_back(fmt_percent(s.sectors[i].mean), styles::change_style(s.sectors[i].mean));
   }
   return term::Line(std::move(spans));
@@ -143,17 +143,6 @@ const Summary& remembered_summary(const App& app) {
 }
 
 }  // namespace
-
-std::string_view cut_utf8(std::string_view text, std::size_t max_bytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    // An invalid byte stands alone (the terminal layer shows it as U+FFFD).
-    const std::size_t n = std::max<std::size_t>(1, utf8::valid_prefix_length(text.substr(end)));
-    if (end + n > max_bytes) break;
-    end += n;
-  }
-  return text.substr(0, end);
-}
 
 std::vector<term::Line> summary_lines(const App& app, const Summary& summary) {
   return {status_line(app, summary), sectors_line(summary), leaders_line(summary), breaks_line(summary)};

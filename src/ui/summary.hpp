@@ -50,10 +50,6 @@ struct Summary {
 // number ranks as 0 so the ordering stays consistent.
 Summary summarize(const App& app);
 
-// The longest prefix of text of at most max_bytes bytes that does not split a UTF-8
-// character: a character crossing the limit is left out whole.
-std::string_view cut_utf8(std::string_view text, std::size_t max_bytes);
-
 // The four summary lines: status and breadth, sectors, dollar-volume leaders, high-of-day breaks.
 std::vector<term::Line> summary_lines(const App& app, const Summary& summary);
 

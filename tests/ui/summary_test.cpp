@@ -234,28 +234,6 @@ TEST(Summary, SectorCutAtTwelveBytes) {
   EXPECT_EQ(row_text(buf, 2), boxed("Sectors:  Information  +1.0%", 38));
 }
 
-TEST(Summary, CutUtf8) {
-  struct Case {
-    const char* name;
-    std::string_view text;
-    std::string_view expected;
-  };
-  const Case cases[] = {
-      {"short", "Energy", "Energy"},
-      {"exactly twelve", "Twelve bytes", "Twelve bytes"},
-      {"long ASCII", "Information Technology", "Information "},
-      {"two-byte character across the limit", "abcdefghijk\xC3\xA9x", "abcdefghijk"},
-      {"two-byte character ending at the limit", "abcdefghij\xC3\xA9x", "abcdefghij\xC3\xA9"},
-      {"three-byte character across the limit", "Energy \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "Energy \xE2\x82\xAC"},
-      {"four-byte character across the limit", "abcdefghi\xF0\x9F\x93\x88", "abcdefghi"},
-      {"invalid bytes count one each", "abcdefghijk\xFF\xFF", "abcdefghijk\xFF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(cut_utf8(c.text, kSectorBytes), c.expected);
-  }
-}
-
 TEST(Summary, SectorCutOnScreenNeverSplitsACharacter) {
   App app(50);
   add(app, RowFields{.sym = "A", .last = 1, .chg = -1.0, .sector = "Matières pétrole"});  // é at bytes 12-13
