@@ -33,8 +33,7 @@ std::uint16_t page_size(const Result<std::uint16_t>& rows) {
 
 Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtime) {
   term::ScreenMode screen(STDIN_FILENO, STDOUT_FILENO);
-  if (auto r = screen.enable_raw_mode(); !r) return r;
-  if (auto r = screen.enter_screen(); !r) return r;
+  if (auto r = screen.enter(); !r) return r;
 
   auto terminal = term::Terminal::create(STDOUT_FILENO);
   if (!terminal) return tl::unexpected(terminal.error());
@@ -78,9 +77,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     if (quit) break;
   }
 
-  if (auto r = screen.restore(); !r) return r;
-  if (auto r = terminal->show_cursor(); !r) return r;
-  return {};
+  return screen.leave();
 }
 
 }  // namespace tickerloom

@@ -1,42 +1,42 @@
 #include "term/screen_mode.hpp"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <exception>
 
-#include <unistd.h>
+#include "term/write_all.hpp"
 
 namespace term {
 
 namespace {
 
-// What the emergency restore needs, set while a ScreenMode is active. Plain
-// volatile/atomic data only: it is read from signal handlers.
-struct EmergencyState {
-  termios saved{};
-  volatile sig_atomic_t in_fd = -1;
-  volatile sig_atomic_t out_fd = -1;
-  volatile sig_atomic_t raw = 0;
-  volatile sig_atomic_t screen = 0;
+// The terminal the active ScreenMode set up, and how far. Read by signal handlers, so
+// plain data written before `entered` counts it, and a lock-free counter.
+struct ActiveModes {
+  termios saved{};                      // input settings to go back to
+  int in_fd = -1;                       // -1 while no ScreenMode exists
+  int out_fd = -1;
+  std::atomic<std::size_t> entered{0};  // steps of kScreenModes in force
 };
-EmergencyState g_emergency;
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+ActiveModes g_active;
 
-// Leave sequences plus showing the cursor, for the emergency path.
-constexpr std::string_view kEmergencyBytes =
-    "\x1b[0m\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h";
+// A frame cut off by a signal may have left colours set.
+constexpr std::string_view kResetStyle = "\x1b[0m";
 
-Error errno_error() { return Error{std::strerror(errno)}; }
-
-void raw_write(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+// Undoes one step; 0 or the errno that stopped it. Async-signal-safe.
+int undo(const Mode& mode) noexcept {
+  if (mode.raw_input) return ::tcsetattr(g_active.in_fd, TCSANOW, &g_active.saved) == 0 ? 0 : errno;
+  return write_all_or_errno(g_active.out_fd, mode.leave);
 }
+
+Error errno_error(int error) { return Error{std::strerror(error)}; }
 
 extern "C" void on_terminating_signal(int sig) {
   emergency_restore();
@@ -62,29 +62,11 @@ void on_terminate() {
 
 }  // namespace
 
-Result<void> write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return tl::unexpected(errno_error());
-    }
-    if (n == 0) return fail("write returned zero bytes");
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 void emergency_restore() noexcept {
   const int saved_errno = errno;
-  if (g_emergency.raw && g_emergency.in_fd >= 0) {
-    ::tcsetattr(g_emergency.in_fd, TCSANOW, &g_emergency.saved);
-    g_emergency.raw = 0;
-  }
-  if (g_emergency.screen && g_emergency.out_fd >= 0) {
-    raw_write(g_emergency.out_fd, kEmergencyBytes);
-    g_emergency.screen = 0;
-  }
+  std::size_t n = g_active.entered.exchange(0);
+  if (n > 0) (void)write_all_or_errno(g_active.out_fd, kResetStyle);
+  while (n > 0) (void)undo(kScreenModes[--n]);
   errno = saved_errno;
 }
 
@@ -103,53 +85,41 @@ void install_restore_handlers() {
   g_previous_terminate = std::set_terminate(on_terminate);
 }
 
+ScreenMode::ScreenMode(int in_fd, int out_fd) noexcept {
+  assert(g_active.in_fd < 0 && g_active.entered == 0);
+  g_active.in_fd = in_fd;
+  g_active.out_fd = out_fd;
+}
+
 ScreenMode::~ScreenMode() {
-  // Best effort on paths that did not restore in order: each step that is still
-  // pending is tried, whatever became of the one before.
-  if (raw_) (void)disable_raw_mode();
-  if (screen_) (void)leave_screen();
+  // Best effort on paths that did not leave in order.
+  std::size_t n = g_active.entered.exchange(0);
+  while (n > 0) (void)undo(kScreenModes[--n]);
+  g_active.in_fd = g_active.out_fd = -1;
 }
 
-Result<void> ScreenMode::enable_raw_mode() {
-  termios tio{};
-  if (::tcgetattr(in_fd_, &tio) != 0) return tl::unexpected(errno_error());
-  saved_ = tio;
-  g_emergency.saved = tio;
-  g_emergency.in_fd = in_fd_;
-  ::cfmakeraw(&tio);
-  if (::tcsetattr(in_fd_, TCSANOW, &tio) != 0) return tl::unexpected(errno_error());
-  raw_ = true;
-  g_emergency.raw = 1;
-  return {};
-}
-
-Result<void> ScreenMode::enter_screen() {
-  g_emergency.out_fd = out_fd_;
-  // Armed before the write: a signal in the middle still leaves the screen.
-  g_emergency.screen = 1;
-  screen_ = true;
-  return write_all(out_fd_, kEnterScreen);
-}
-
-Result<void> ScreenMode::disable_raw_mode() {
-  raw_ = false;
-  g_emergency.raw = 0;
-  if (::tcsetattr(in_fd_, TCSANOW, &saved_) != 0) return tl::unexpected(errno_error());
-  return {};
-}
-
-Result<void> ScreenMode::leave_screen() {
-  screen_ = false;
-  g_emergency.screen = 0;
-  return write_all(out_fd_, kLeaveScreen);
-}
-
-Result<void> ScreenMode::restore() {
-  if (raw_) {
-    if (auto r = disable_raw_mode(); !r) return r;
+Result<void> ScreenMode::enter() {
+  for (const Mode& mode : kScreenModes) {
+    if (mode.raw_input) {
+      termios tio{};
+      if (::tcgetattr(g_active.in_fd, &tio) != 0) return tl::unexpected(errno_error(errno));
+      g_active.saved = tio;
+      ::cfmakeraw(&tio);
+      if (::tcsetattr(g_active.in_fd, TCSANOW, &tio) != 0) return tl::unexpected(errno_error(errno));
+      ++g_active.entered;
+    } else {
+      // Counted before the write: a signal in the middle still undoes it.
+      ++g_active.entered;
+      if (auto written = write_all(g_active.out_fd, mode.enter); !written) return written;
+    }
   }
-  if (screen_) {
-    if (auto r = leave_screen(); !r) return r;
+  return {};
+}
+
+Result<void> ScreenMode::leave() {
+  for (std::size_t n = g_active.entered; n > 0; --n) {
+    g_active.entered = n - 1;
+    if (const int error = undo(kScreenModes[n - 1]); error != 0) return tl::unexpected(errno_error(error));
   }
   return {};
 }

@@ -1,55 +1,53 @@
 #pragma once
-// Full-screen mode of the controlling terminal: raw input, the alternate screen and
-// mouse reporting, with an orderly restore and an emergency restore for signals.
+// Full-screen mode of the controlling terminal: raw input, the alternate screen, mouse
+// reporting and the hidden cursor, set up from one table and undone from the same table
+// in reverse, in order or (for signals) in an emergency.
 
+#include <array>
 #include <string_view>
-
-#include <termios.h>
 
 #include "common/error.hpp"
 
 namespace term {
 
-// Entering the alternate screen, then normal, button-event, any-event, extended
-// and SGR mouse reporting.
-inline constexpr std::string_view kEnterScreen =
-    "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
-// Leaving the alternate screen, then the five mouse modes off in reverse order.
-inline constexpr std::string_view kLeaveScreen =
-    "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
-inline constexpr std::string_view kShowCursor = "\x1b[?25h";
-inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+// One step of the full-screen set-up and its undo.
+struct Mode {
+  bool raw_input = false;  // switches the input terminal to raw mode (termios) instead of writing bytes
+  std::string_view enter;  // bytes that set the mode
+  std::string_view leave;  // bytes that undo it
+};
 
-// Writes all of text to fd, retrying partial writes and EINTR.
-Result<void> write_all(int fd, std::string_view text);
+// The full-screen set-up: entered in this order, left in reverse.
+inline constexpr std::array<Mode, 3> kScreenModes{{
+    // No echo, no line editing, no signals from keys, no output processing.
+    {.raw_input = true, .enter = "", .leave = ""},
+    // Frames hide the cursor themselves (they never place one); leaving shows it.
+    {.raw_input = false, .enter = "", .leave = "\x1b[?25h"},
+    // The alternate screen, then normal, button-event, any-event, extended and SGR mouse
+    // reporting. One step, because the alternate screen is left first too, before the
+    // mouse modes in reverse.
+    {.raw_input = false,
+     .enter = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h",
+     .leave = "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
+}};
 
-// Owns the terminal's full-screen mode. Each set-up step records its undo; restore()
-// (or, failing that, the destructor) undoes what was done. While the mode is active
-// a fatal signal or std::terminate restores the terminal before the process dies.
+// Owns the terminal's full-screen mode; one at a time. Each step entered is recorded
+// before its bytes go out, so a fatal signal or std::terminate in between still undoes it
+// (see emergency_restore); leave() (or, failing that, the destructor) undoes what was done.
 class ScreenMode {
  public:
-  ScreenMode(int in_fd, int out_fd) noexcept : in_fd_(in_fd), out_fd_(out_fd) {}
+  // Modes are read from in_fd's terminal and written to out_fd; nothing changes yet.
+  ScreenMode(int in_fd, int out_fd) noexcept;
   ScreenMode(const ScreenMode&) = delete;
   ScreenMode& operator=(const ScreenMode&) = delete;
+  // Undoes every step still entered, each tried whatever became of the one before.
   ~ScreenMode();
 
-  // Switches the input terminal to raw mode; remembers the settings to go back to.
-  Result<void> enable_raw_mode();
-  // Enters the alternate screen and turns mouse reporting on.
-  Result<void> enter_screen();
-  // The orderly way back: raw mode off, then alternate screen and mouse off.
-  // Stops at the first failure and reports it; later calls do nothing.
-  Result<void> restore();
-
- private:
-  Result<void> disable_raw_mode();
-  Result<void> leave_screen();
-
-  int in_fd_;
-  int out_fd_;
-  termios saved_{};
-  bool raw_ = false;
-  bool screen_ = false;
+  // Enters each mode of kScreenModes in order; stops at the first failure and reports it,
+  // leaving what was entered to leave() or the destructor.
+  Result<void> enter();
+  // Undoes the entered modes in reverse; stops at the first failure and reports it.
+  Result<void> leave();
 };
 
 // Installs the handlers that restore the terminal on SIGTERM, SIGHUP, SIGQUIT, SIGINT
@@ -57,7 +55,8 @@ class ScreenMode {
 // 128 + signal; fatal ones are raised again with their default action.
 void install_restore_handlers();
 
-// The async-signal-safe restore itself; does nothing unless a ScreenMode is active.
+// The async-signal-safe restore: resets colours (a frame may have been cut off), then
+// undoes the entered modes in reverse. Does nothing when no mode is entered.
 void emergency_restore() noexcept;
 
 }  // namespace term

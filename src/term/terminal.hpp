@@ -24,10 +24,9 @@ struct Size {
 // The size of the terminal behind fd (ioctl TIOCGWINSZ); the system's error text on failure.
 Result<Size> terminal_size(int fd);
 
-// Draws frames to a terminal over an output file descriptor it does not own. It does
-// not clear the screen or hide the cursor when created; every frame hides the cursor
-// (frames never place one), and the destructor shows it again unless show_cursor() ran
-// after the last frame.
+// Draws frames to a terminal over an output file descriptor it does not own. It writes
+// nothing when created; every frame hides the cursor (frames never place one). Showing it
+// again is part of leaving the screen mode (kScreenModes).
 class Terminal {
  public:
   // How the terminal learns its size; tests inject their own.
@@ -37,15 +36,6 @@ class Terminal {
   static Result<Terminal> create(int fd);
   // A terminal over fd, sized by query.
   static Result<Terminal> create(int fd, SizeQuery query);
-
-  // Takes over other's descriptor, buffers and hidden-cursor duty.
-  Terminal(Terminal&& other) noexcept;
-  // Restores this terminal's cursor if hidden, then takes over other.
-  Terminal& operator=(Terminal&& other) noexcept;
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  // Shows the cursor if a frame hid it; reports a failure on stderr.
-  ~Terminal();
 
   // Draws one frame: render(Buffer&) fills a freshly reset buffer covering the whole
   // terminal; then the changed cells are written after ESC[?25l, in one write. A
@@ -67,19 +57,11 @@ class Terminal {
   Buffer& redraw_rows(int top, int bottom);
   Result<void> finish_frame();
 
-  // Shows the cursor (ESC[?25h).
-  Result<void> show_cursor();
-  // Writes bytes as they are (set-up and restore sequences), retrying partial writes.
-  Result<void> write_all(std::string_view bytes);
-
   // The area of the last frame (or of the size read at creation).
   Rect area() const { return front_.area(); }
 
  private:
   Terminal(int fd, SizeQuery query, Size size);
-
-  // Shows the cursor if a frame hid it; used on destruction and move-assignment.
-  void restore_cursor() noexcept;
 
   int fd_ = -1;
   SizeQuery size_query_;
@@ -89,7 +71,6 @@ class Terminal {
   bool full_redraw_ = false;  // the screen content is unknown: clear and write everything
   int band_top_ = 0;          // the rows [band_top_, band_bottom_) of this frame are redrawn
   int band_bottom_ = 0;
-  bool cursor_hidden_ = false;
 };
 
 }  // namespace term

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,6 @@ using term::Size;
 using term::Terminal;
 
 constexpr const char* kHide = "\x1b[?25l";
-constexpr const char* kShow = "\x1b[?25h";
 
 // A pipe standing in for the terminal, with an adjustable size.
 class TerminalTest : public ::testing::Test {
@@ -129,65 +127,8 @@ TEST_F(TerminalTest, SizeFailureFailsTheFrameWithoutWriting) {
   EXPECT_EQ(output(), "");
 }
 
-TEST_F(TerminalTest, DestructorShowsTheCursorOnlyWhenAFrameHidIt) {
-  {
-    Terminal terminal = make();
-    ASSERT_TRUE(terminal.draw([](Buffer&) {}));
-  }
-  EXPECT_EQ(output(), std::string(kHide) + kShow);
-
-  {
-    Terminal terminal = make();
-    ASSERT_TRUE(terminal.draw([](Buffer&) {}));
-    ASSERT_TRUE(terminal.show_cursor());
-  }
-  EXPECT_EQ(output(), std::string(kHide) + kShow) << "show_cursor() already did it";
-
-  {
-    Terminal first = make();
-    ASSERT_TRUE(first.draw([](Buffer&) {}));
-    Terminal second = std::move(first);
-  }
-  EXPECT_EQ(output(), std::string(kHide) + kShow) << "a moved-from terminal shows nothing";
-
-  {
-    Terminal first = make();
-    ASSERT_TRUE(first.draw([](Buffer&) {}));
-    Terminal second = make();
-    ASSERT_TRUE(second.draw([](Buffer&) {}));
-    output();
-    second = std::move(first);
-    EXPECT_EQ(output(), kShow) << "the replaced terminal restores its cursor";
-  }
-  EXPECT_EQ(output(), kShow);
-}
-
-TEST_F(TerminalTest, WriteAllPassesBytesThrough) {
-  Terminal terminal = make();
-  ASSERT_TRUE(terminal.write_all("\x1b[?1049h"));
-  EXPECT_EQ(output(), "\x1b[?1049h");
-}
-
-TEST_F(TerminalTest, WriteAllWaitsOnAFullNonBlockingPipe) {
-  ASSERT_EQ(::fcntl(write_fd_, F_SETFL, O_NONBLOCK), 0);
-  Terminal terminal = make();
-  const std::string big(1 << 20, 'x');  // far more than a pipe holds
-  std::string received;
-  std::thread reader([&] {
-    while (received.size() < big.size()) {
-      std::string chunk = output();
-      if (chunk.empty()) std::this_thread::yield();
-      received += chunk;
-    }
-  });
-  auto written = terminal.write_all(big);
-  reader.join();
-  ASSERT_TRUE(written.has_value()) << written.error().message;
-  EXPECT_EQ(received, big);
-}
-
 // A frame whose write failed leaves the screen unknown: the next one starts over.
-TEST_F(TerminalTest, FailedWriteForcesAFullRedrawAndIsReportedAtRelease) {
+TEST_F(TerminalTest, FailedWriteForcesAFullRedraw) {
   const int fd = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(fd, 0);
   {
@@ -202,15 +143,7 @@ TEST_F(TerminalTest, FailedWriteForcesAFullRedrawAndIsReportedAtRelease) {
     ASSERT_EQ(::dup2(write_fd_, fd), fd);  // the descriptor works again
     ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
     EXPECT_EQ(output(), std::string(kHide) + "\x1b[2J\x1b[1;1Hab  \x1b[2;1H    ");
-
-    const int ro = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(ro, 0);
-    ASSERT_EQ(::dup2(ro, fd), fd);  // and fails again for the release
-    ::close(ro);
-    ::testing::internal::CaptureStderr();
   }
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Failed to show the cursor: " + std::system_category().message(EBADF) + "\n");
   ::close(fd);
 }
 
