@@ -16,6 +16,7 @@
 #include "term/screen_mode.hpp"
 #include "term/terminal.hpp"
 #include "ui/frame.hpp"
+#include "ui/screen.hpp"
 
 namespace tickerloom {
 
@@ -23,12 +24,8 @@ namespace {
 constexpr std::chrono::milliseconds kIdleRedraw{100};
 }  // namespace
 
-std::uint16_t page_size_for_rows(std::uint16_t rows) {
-  return rows > 11 ? static_cast<std::uint16_t>(rows - 11) : 0;
-}
-
-std::uint16_t page_size(const Result<std::uint16_t>& rows) {
-  return rows ? page_size_for_rows(*rows) : 20;
+std::uint16_t page_size(const Result<term::Size>& size) {
+  return size ? ui::table_page_size(term::Rect{0, 0, size->columns, size->rows}) : 20;
 }
 
 Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtime) {
@@ -50,7 +47,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
 
   for (;;) {
     const auto size = term::terminal_size(STDOUT_FILENO);
-    const std::uint16_t page = page_size(size.map([](const term::Size& s) { return s.rows; }));
+    const std::uint16_t page = page_size(size);
     // Clicks are placed on the screen of this size; without one no tab is hit.
     const term::Rect screen = size ? term::Rect{0, 0, size->columns, size->rows} : term::Rect{};
 

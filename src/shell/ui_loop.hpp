@@ -8,14 +8,13 @@
 
 #include "common/error.hpp"
 #include "shell/options.hpp"
+#include "term/terminal.hpp"
 
 namespace tickerloom {
 
-// Lines of the table area for a terminal of the given height: rows - 11, 0 below that.
-std::uint16_t page_size_for_rows(std::uint16_t rows);
-
-// Page size for a terminal-size query; 20 when the query failed.
-std::uint16_t page_size(const Result<std::uint16_t>& rows);
+// Page size for a terminal-size query: the table's height on that screen; 20 when the
+// query failed.
+std::uint16_t page_size(const Result<term::Size>& size);
 
 // Sets the terminal up, starts the feed task on the runtime, runs the loop until a
 // quit and restores the terminal. The terminal is restored on failures too.

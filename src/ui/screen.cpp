@@ -38,4 +38,9 @@ std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16
   return std::nullopt;
 }
 
+std::uint16_t table_page_size(term::Rect screen) {
+  const auto panel = table_panel_layout(screen_layout(screen).lower);
+  return panel ? panel->table.height : 0;
+}
+
 }  // namespace tickerloom::ui

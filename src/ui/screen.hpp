@@ -35,4 +35,8 @@ void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now);
 // laid out exactly as render_screen draws app; none for any other cell.
 std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row);
 
+// Lines of the table, its header included, on a screen of the given area laid out as
+// render_screen draws it: how far Page Up and Page Down move. 0 when no table fits.
+std::uint16_t table_page_size(term::Rect screen);
+
 }  // namespace tickerloom::ui

@@ -11,12 +11,15 @@ TEST(PageSize, RowsLessTheElevenLinesAroundTheTable) {
   };
   for (const auto& [rows, expected] : cases) {
     SCOPED_TRACE(rows);
-    EXPECT_EQ(page_size(Result<std::uint16_t>(rows)), expected);
+    for (std::uint16_t columns : {0, 1, 80, 65535}) {
+      SCOPED_TRACE(columns);
+      EXPECT_EQ(page_size(Result<term::Size>(term::Size{columns, rows})), expected);
+    }
   }
 }
 
 TEST(PageSize, UnreadableSizeGivesTwenty) {
-  EXPECT_EQ(page_size(Result<std::uint16_t>(tl::unexpected(Error{"Inappropriate ioctl for device"}))), 20);
+  EXPECT_EQ(page_size(Result<term::Size>(tl::unexpected(Error{"Inappropriate ioctl for device"}))), 20);
 }
 
 }  // namespace
