@@ -30,10 +30,15 @@ ActiveModes g_active;
 // A frame cut off by a signal may have left colours set.
 constexpr std::string_view kResetStyle = "\x1b[0m";
 
-// Undoes one step; 0 or the errno that stopped it. Async-signal-safe.
-int undo(const Mode& mode) noexcept {
+// How long the emergency path waits for a terminal that takes no output: a signal must end
+// the process even when the terminal has stopped reading.
+constexpr int kEmergencyWaitMs = 500;
+
+// Undoes one step, waiting at most wait_ms for the terminal to take each write; 0 or the
+// errno that stopped it. Async-signal-safe.
+int undo(const Mode& mode, int wait_ms = -1) noexcept {
   if (mode.raw_input) return ::tcsetattr(g_active.in_fd, TCSANOW, &g_active.saved) == 0 ? 0 : errno;
-  return write_all_or_errno(g_active.out_fd, mode.leave);
+  return write_all_or_errno(g_active.out_fd, mode.leave, wait_ms);
 }
 
 Error errno_error(int error) { return Error{std::strerror(error)}; }
@@ -65,8 +70,8 @@ void on_terminate() {
 void emergency_restore() noexcept {
   const int saved_errno = errno;
   std::size_t n = g_active.entered.exchange(0);
-  if (n > 0) (void)write_all_or_errno(g_active.out_fd, kResetStyle);
-  while (n > 0) (void)undo(kScreenModes[--n]);
+  if (n > 0) (void)write_all_or_errno(g_active.out_fd, kResetStyle, kEmergencyWaitMs);
+  while (n > 0) (void)undo(kScreenModes[--n], kEmergencyWaitMs);
   errno = saved_errno;
 }
 

@@ -8,7 +8,7 @@
 
 namespace term {
 
-int write_all_or_errno(int fd, std::string_view bytes) noexcept {
+int write_all_or_errno(int fd, std::string_view bytes, int wait_ms) noexcept {
   int error = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -19,7 +19,9 @@ int write_all_or_errno(int fd, std::string_view bytes) noexcept {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd pfd{fd, POLLOUT, 0};
-      if (::poll(&pfd, 1, -1) >= 0 || errno == EINTR) continue;
+      const int ready = ::poll(&pfd, 1, wait_ms);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+      if (ready == 0) errno = EAGAIN;  // the bounded wait ran out
     }
     error = n == 0 ? EIO : errno;  // a write that takes nothing would repeat for ever
     break;

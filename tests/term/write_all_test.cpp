@@ -62,6 +62,14 @@ TEST_F(WriteAllTest, WaitsOnAFullNonBlockingPipe) {
   EXPECT_EQ(received, big);
 }
 
+// The emergency path must end the process even when the terminal has stopped reading.
+TEST_F(WriteAllTest, ABoundedWaitGivesUpOnAPipeNobodyReads) {
+  ASSERT_EQ(::fcntl(write_fd_, F_SETFL, O_NONBLOCK), 0);
+  const std::string big(1 << 20, 'x');  // far more than a pipe holds
+  EXPECT_EQ(term::write_all_or_errno(write_fd_, big, 20), EAGAIN);
+  EXPECT_FALSE(output().empty()) << "what fitted was written";
+}
+
 TEST_F(WriteAllTest, ReportsTheSystemError) {
   auto written = term::write_all(read_fd_, "x");
   ASSERT_FALSE(written.has_value());
