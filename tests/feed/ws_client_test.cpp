@@ -97,6 +97,9 @@ TEST(WsClient, ServerCloseDisconnectsAtOnceKeepsRowsAndReconnectsAfterTheDelay) 
   EXPECT_EQ(feed.snapshot().symbols.size(), 30u) << "rows lost while disconnected";
 
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  // The simulator's event lines may reach us a moment after the client has reconnected.
+  ASSERT_TRUE(sim->wait_for_lines("closed 1", 1, kWait));
+  ASSERT_TRUE(sim->wait_for_lines("connection 2 ", 1, kWait));
   const auto closed = sim->lines_starting_with("closed 1");
   const auto reconnect = sim->lines_starting_with("connection 2 ");
   ASSERT_EQ(closed.size(), 1u);
