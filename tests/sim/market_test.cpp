@@ -305,9 +305,9 @@ TEST(MarketClock, StartingLaterShowsTheVolumeOfThatTimeOfDay) {
 
 TEST(MarketClock, ASetPriceIsWhereLaterTradesGoOnFrom) {
   Market m(50, 9);
-  for (const char* sym : {"ZZZZZZ", m.rows()[0].sym.c_str()}) {
-    SCOPED_TRACE(sym);
-    const std::string name = sym;
+  // Copies: adding ZZZZZZ may move the market's rows.
+  for (const std::string& name : {std::string("ZZZZZZ"), m.rows()[0].sym}) {
+    SCOPED_TRACE(name);
     EXPECT_EQ(m.set_price(name, 1.23).last, 1.23);
     // Trade until the symbol has traded again: it stays near the set price.
     bool traded = false;
