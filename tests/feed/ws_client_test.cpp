@@ -119,13 +119,15 @@ TEST(WsClient, MessagesUpTo64MiBAreAppliedAndALargerOneEndsOnlyThatConnection) {
 
   // 20 MB: past Beast's default limit of 16 MiB, well within ours.
   ASSERT_TRUE(sim->command("frame pad 20000000 BIG20"));
-  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.contains("BIG20"); }, kWait));
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.contains("BIG20"); }, 30s));
   EXPECT_TRUE(feed.connected());
   EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u) << "the 20 MB message cost a reconnect";
 
   // 70 MB: over the limit; the attempt ends and the next one follows after the retry delay.
+  // The client reads up to the limit first (the simulator sends fragments), which takes a
+  // while under the sanitizers.
   ASSERT_TRUE(sim->command("frame pad 70000000 BIG70"));
-  ASSERT_TRUE(sim->wait_for_lines("upgraded ", 2, kWait)) << "no new attempt after the oversized message";
+  ASSERT_TRUE(sim->wait_for_lines("upgraded ", 2, 60s)) << "no new attempt after the oversized message";
   EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
                               kWait));
   EXPECT_FALSE(feed.snapshot().symbols.contains("BIG70"));
