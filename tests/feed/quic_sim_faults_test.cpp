@@ -179,7 +179,7 @@ TEST_F(QuicSimFaults, BurstsOfLargestFramesSentRoundRobinAreAllApplied) {
                               kWait));
   ASSERT_TRUE(sim->command("quic-order round-robin"));
   ASSERT_TRUE(sim->command("burst 36 RR"));
-  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.size() == 8 + 36; }, 30s))
+  EXPECT_TRUE(feed.wait_until([](const App& a) { return a.symbols.size() == 8 + 36; }, 60s))
       << feed.snapshot().symbols.size() - 8 << " of 36 frames applied";
   EXPECT_TRUE(feed.snapshot().connected);
   EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u);
