@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include <boost/url/encode.hpp>
 #include <boost/url/parse.hpp>
+#include <boost/url/rfc/unreserved_chars.hpp>
 #include <boost/url/url_view.hpp>
 
 namespace tickerloom::feed {
@@ -57,6 +59,16 @@ Result<WsUrl> parse_ws_url(std::string_view text) {
     out.target += '?';
     out.target += u.encoded_query();
   }
+  return out;
+}
+
+std::string ws_connection_url(std::string_view url, const std::optional<std::string>& api_key) {
+  std::string out(url);
+  if (!api_key) return out;
+  out += url.find('?') != std::string_view::npos ? '&' : '?';
+  out += "api_key=";
+  // Everything but RFC 3986's unreserved characters is percent-encoded.
+  out += boost::urls::encode(*api_key, boost::urls::unreserved_chars);
   return out;
 }
 

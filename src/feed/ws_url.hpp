@@ -1,6 +1,7 @@
 #pragma once
 // The parts of a ws:// or wss:// URL that one connection attempt needs.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ struct WsUrl {
 // Parses an absolute ws/wss URL (scheme letters in any case); any other scheme, a missing
 // or IPvFuture host, or a port outside 1..65535 is an error.
 Result<WsUrl> parse_ws_url(std::string_view url);
+
+// url with "api_key=<key>" appended after "?" (or "&" when url already has a "?").
+// The key is percent-encoded so that "&", "#", blanks or "%" in it cannot change
+// the URL's meaning; ordinary keys come out byte for byte as typed.
+std::string ws_connection_url(std::string_view url, const std::optional<std::string>& api_key);
 
 }  // namespace tickerloom::feed

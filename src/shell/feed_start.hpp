@@ -8,6 +8,8 @@
 
 #include "shell/options.hpp"
 
+#include "feed/ws_url.hpp"
+
 namespace tickerloom {
 
 // The WebSocket task gets the connection URL with the key already in its query.
@@ -25,10 +27,8 @@ struct QuicFeedStart {
 
 using FeedStart = std::variant<WsFeedStart, QuicFeedStart>;
 
-// url with "api_key=<key>" appended after "?" (or "&" when url already has a "?").
-// The key is percent-encoded so that "&", "#", blanks or "%" in it cannot change
-// the URL's meaning; ordinary keys come out byte for byte as typed.
-std::string ws_connection_url(std::string_view url, const std::optional<std::string>& api_key);
+// The WebSocket URL with the API key (see feed/ws_url.hpp).
+using feed::ws_connection_url;
 
 // Only the exact text "quic" selects QUIC; any other protocol text selects WebSocket.
 FeedStart choose_feed(const Args& args);

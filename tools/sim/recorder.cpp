@@ -27,6 +27,7 @@
 #include "events.hpp"
 #include "feed/quic_client.hpp"
 #include "feed/ws_client.hpp"
+#include "feed/ws_url.hpp"
 #include "recording.hpp"
 
 namespace tickerloom::sim {
@@ -84,14 +85,13 @@ std::string shown_url(const std::string& url) {
   return std::string(u.buffer());
 }
 
-// url with api_key=KEY added to its query, percent-encoded as the client does it.
+// url with api_key=KEY added to its query, exactly as the client adds it.
 Result<std::string> with_key(const std::string& url, const std::optional<std::string>& key) {
   if (!key) return url;
-  auto parsed = boost::urls::parse_uri(url);
-  if (!parsed) return fail("invalid URL: " + parsed.error().message());
-  boost::urls::url u(*parsed);
-  u.params().append({"api_key", *key});
-  return std::string(u.buffer());
+  if (auto parsed = boost::urls::parse_uri(url); !parsed) {
+    return fail("invalid URL: " + parsed.error().message());
+  }
+  return feed::ws_connection_url(url, key);
 }
 
 // What the client's transports hand over goes into the recording; a failed write ends it.
