@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,47 +20,29 @@ namespace tickerloom {
 // A moment on the monotonic clock; the feed's timestamps are of this kind.
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The rows get_rows last computed and what they came from; frames that show the same view of
-// unchanged rows reuse them instead of scanning every row again.
-struct ViewMemo {
-  bool valid = false;         // rows hold a result
-  std::uint64_t version = 0;  // symbols.version() they were computed from
-  std::size_t tab = 0;        // the view
-  std::string search;         // the search text as typed
-  std::vector<SymbolRow> rows;
-};
+// What the user chose to see. Frames compare it whole with the one they last drew, so a field
+// added here shows on screen as soon as it changes.
+struct ViewState {
+  std::size_t tab = 0;         // selected view: 0..7 table views, 8 after-hours
+  std::size_t scroll = 0;      // index of the first row shown
+  std::string search;          // the search text as typed
+  bool search_mode = false;    // true while the user types the search text
+  bool help_open = false;      // true while the help overlay covers the screen
 
-// A result the drawing computed from the rows, kept while they stay the same. A copy starts
-// empty, because the result may point into the rows it came from.
-struct RowsMemo {
-  RowsMemo() = default;
-  RowsMemo(const RowsMemo&) {}
-  RowsMemo& operator=(const RowsMemo&) {
-    value.reset();
-    return *this;
-  }
-  std::uint64_t version = 0;          // symbols.version() the value came from
-  std::shared_ptr<const void> value;  // none yet
+  bool operator==(const ViewState&) const = default;
 };
 
 // Everything the program knows: feed rows, connection status and the user's view selection.
-struct App {
+struct App : ViewState {
   // The initial state with the row cap of views 0..7.
   explicit App(std::size_t row_cap) : max_rows(row_cap) {}
 
   SymbolMap symbols;           // one row per symbol, keyed by its sym
   std::vector<AhRow> ah_rows;  // the last after-hours list, in message order
   bool connected = false;      // whether the feed is connected
-  std::size_t tab = 0;         // selected view: 0..7 table views, 8 after-hours
-  std::size_t scroll = 0;      // index of the first row shown
-  std::string search;          // the search text as typed
-  bool search_mode = false;    // true while the user types the search text
-  bool help_open = false;      // true while the help overlay covers the screen
   std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
-  mutable ViewMemo view_memo;  // get_rows' last result; used under the lock like every field
-  mutable RowsMemo summary_memo;  // the summary panel's aggregates of the rows
 };
 
 // The App behind its one mutex; every access to app holds m.

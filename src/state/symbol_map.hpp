@@ -3,10 +3,11 @@
 // with compact columns of the fields the views filter and order by.
 
 #include <cstddef>
-#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,22 +33,6 @@ struct ViewColumns {
 // The first 8 bytes of a symbol as one big-endian number, zero-padded: comparing two of
 // these orders symbols byte-wise except where both share their first 8 bytes.
 std::uint64_t symbol_prefix(std::string_view sym);
-// The same for a stored symbol, read with one load.
-inline std::uint64_t symbol_prefix(const std::string& sym) {
-  // Libstdc++ strings hold at least 15 bytes, so the test always passes; it keeps the load
-  // within the buffer whatever the library.
-  if (sym.capacity() < 8) return symbol_prefix(std::string_view(sym));
-  std::uint64_t bytes;
-  std::memcpy(&bytes, sym.data(), 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (sym.size() < 8) bytes &= (std::uint64_t{1} << (8 * sym.size())) - 1;  // zero past the end
-    return __builtin_bswap64(bytes);
-  } else {
-    if (sym.size() < 8) bytes &= ~(~std::uint64_t{0} >> (8 * sym.size()));
-    return bytes;
-  }
-}
-
 // One row per symbol. Every change goes through the member functions, which keep the
 // columns and the version in step with the rows. Iteration order is unspecified.
 class SymbolMap {
@@ -94,9 +79,10 @@ class SymbolMap {
   };
   using iterator = const_iterator;
 
-  SymbolMap() = default;
-  SymbolMap(const SymbolMap&) = default;
-  SymbolMap(SymbolMap&&) = default;
+  SymbolMap();
+  SymbolMap(const SymbolMap& other);
+  SymbolMap(SymbolMap&& other) noexcept;
+  ~SymbolMap();
   // Assignment gives a version above both maps' versions, so a result remembered for this
   // map's earlier content never matches the new content.
   SymbolMap& operator=(const SymbolMap& other);
@@ -115,8 +101,6 @@ class SymbolMap {
   const SymbolRow* find(std::string_view sym) const;
   // The row of sym; throws std::out_of_range when there is none, like the standard maps.
   const SymbolRow& at(std::string_view sym) const;
-  // Buckets of the hash index (a snapshot of similar size keeps them).
-  std::size_t bucket_count() const { return table_.size(); }
 
   // Stores row under its symbol, replacing a stored row of that symbol. The key is always
   // row.sym; the first parameter only keeps the standard maps' call shape.
@@ -149,50 +133,26 @@ class SymbolMap {
   const ViewColumns& columns() const { return columns_; }
 
  private:
-  // One bucket of the open-addressing index: the symbol's hash tag and its slot plus one
-  // (0: an empty bucket).
-  struct Bucket {
-    std::uint32_t tag = 0;
-    std::uint32_t slot_plus_one = 0;
-  };
-  // The bucket holding sym (whose symbol_prefix and hash_symbol are given), or the empty
-  // bucket where it would go.
-  std::size_t probe(std::string_view sym, std::uint64_t prefix, std::uint64_t hash) const;
-  // The bucket where sym is or would go.
-  std::size_t lookup_bucket(std::string_view sym) const;
-  // The hash of the stored symbol in slot, and its bucket, from its prefix column.
-  std::uint64_t slot_hash(std::size_t slot) const;
-  std::size_t slot_bucket(std::size_t slot) const;
-  // Makes room for one more symbol, rebuilding the index when it would pass 3/4 full.
-  void reserve_index(std::size_t symbols);
-  // Empties bucket b, moving later buckets of its probe run back (linear probing needs no
-  // tombstones then).
-  void erase_bucket(std::size_t b);
-
   // Swaps row into its symbol's slot (a new slot for a new symbol) and returns the slot.
   std::size_t put(SymbolRow& row);
-  // The same for a row whose symbol hashes to hash, with room in the index already made.
-  std::size_t put(SymbolRow& row, std::uint64_t hash);
-  // Puts every row, with room in the index already made.
-  void put_all(std::span<SymbolRow> rows);
   // Rebuilds the index and the columns for the rows as they stand, where two rows may hold
   // one symbol: the later one's content stays, in the earlier one's slot.
   void index_all();
-  // Empties the index, keeping (or growing) its bucket array for the given number of symbols.
-  void clear_index(std::size_t symbols);
+  // Removes every row without counting a change.
+  void clear_storage();
   // Moves the last slot into slot and drops the last one.
   void remove_slot(std::size_t slot);
   // Copies the view fields of rows_[slot] into the columns.
   void write_columns(std::size_t slot);
-  // The same but for the symbol's prefix.
-  void write_view_columns(std::size_t slot);
   // Grows or shrinks every column to n entries.
   void resize_columns(std::size_t n);
 
   std::vector<SymbolRow> rows_;  // the rows, dense
-  std::vector<Bucket> table_;    // sym -> slot, open addressing, linear probing; size a power of 2
+  // sym -> slot, a Boost flat map kept out of this header: it costs every unit that includes
+  // the state two seconds of compile time. Never null, also after a move.
+  struct Index;
+  std::unique_ptr<Index> index_;
   ViewColumns columns_;
-  std::vector<std::uint64_t> hashes_;  // scratch: the hashes of the rows being put
   std::uint64_t version_ = 0;
 };
 

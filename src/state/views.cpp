@@ -119,30 +119,9 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyAt k
                    [&](auto pass) { return select_rows<K>(app, view, key_at, pass); });
 }
 
-// Whether the memo holds the rows of the current view, search and rows.
-bool memo_is_current(const App& app) {
-  const ViewMemo& memo = app.view_memo;
-  return memo.valid && memo.version == app.symbols.version() && memo.tab == app.tab && memo.search == app.search;
-}
-
-// The rows of the current view, computed only when the memo does not hold them.
-const std::vector<SymbolRow>& memo_rows(const App& app) {
-  ViewMemo& memo = app.view_memo;
-  if (!memo_is_current(app)) {
-    memo.rows = compute_rows(app);
-    memo.version = app.symbols.version();
-    memo.tab = app.tab;
-    memo.search = app.search;
-    memo.valid = true;
-  }
-  return memo.rows;
-}
-
 }  // namespace
 
-std::vector<SymbolRow> get_rows(const App& app) { return memo_rows(app); }
-
-std::vector<SymbolRow> compute_rows(const App& app) {
+std::vector<SymbolRow> get_rows(const App& app) {
   assert(app.tab < VIEWS.size());
   if (app.tab >= VIEWS.size()) return {};
   const ViewSpec& view = VIEWS[app.tab];
@@ -191,7 +170,6 @@ std::size_t total_rows(const App& app) {
   }
   assert(app.tab < VIEWS.size());
   if (app.tab >= VIEWS.size()) return 0;
-  if (memo_is_current(app)) return app.view_memo.rows.size();
   const ViewSpec& view = VIEWS[app.tab];
   // The length after the cap: counting can stop once the cap is reached.
   const SymbolMap& map = app.symbols;

@@ -52,12 +52,8 @@ inline constexpr std::array<ViewSpec, 8> VIEWS{{
 inline constexpr std::size_t kAfterHoursTab = 8;
 
 // Copies of the rows of view app.tab (0..7): filtered, priced above 0, matching the search,
-// ordered as a stable sort over the map's walk would order them, at most max_rows. Reuses
-// the last result while the rows, the view and the search stay the same (App::view_memo).
+// ordered as a stable sort over the map's walk would order them, at most max_rows.
 std::vector<SymbolRow> get_rows(const App& app);
-
-// The same rows computed afresh by one scan of the symbol map (what get_rows reuses).
-std::vector<SymbolRow> compute_rows(const App& app);
 
 // Copies of the after-hours rows that match the search, in list order (no cap).
 std::vector<AhRow> get_ah_rows(const App& app);

@@ -11,9 +11,8 @@
 namespace tickerloom::ui {
 
 Redraw FrameMemo::compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness) const {
-  if (!valid_ || area != area_ || app.symbols.version() != rows_version_ || app.connected != connected_ ||
-      app.tab != tab_ || app.scroll != scroll_ || app.search_mode != search_mode_ || app.help_open != help_open_ ||
-      app.search != search_ || app.ah_rows != ah_rows_) {
+  if (!valid_ || area != area_ || static_cast<const ViewState&>(app) != view_ ||
+      app.symbols.version() != rows_version_ || app.connected != connected_ || app.ah_rows != ah_rows_) {
     return Redraw::Everything;
   }
   // The freshness texts tick with the clock; they sit on the summary panel's border.
@@ -23,14 +22,10 @@ Redraw FrameMemo::compare(const App& app, term::Rect area, const std::vector<ter
 void FrameMemo::remember(const App& app, term::Rect area, std::vector<term::Line> freshness) {
   valid_ = true;
   area_ = area;
+  view_ = app;
   rows_version_ = app.symbols.version();
   if (ah_rows_ != app.ah_rows) ah_rows_ = app.ah_rows;
   connected_ = app.connected;
-  tab_ = app.tab;
-  scroll_ = app.scroll;
-  search_ = app.search;
-  search_mode_ = app.search_mode;
-  help_open_ = app.help_open;
   freshness_ = std::move(freshness);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "common/error.hpp"
@@ -18,7 +17,7 @@ namespace tickerloom::ui {
 // How much of the screen the next frame must draw.
 enum class Redraw { Nothing, Summary, Everything };
 
-// Everything the last frame was drawn from, compared field by field with the state.
+// Everything the last frame was drawn from: the view state whole, the rows by their version.
 class FrameMemo {
  public:
   // What a frame of app on area, with these feed freshness titles, must redraw over the frame
@@ -30,14 +29,10 @@ class FrameMemo {
  private:
   bool valid_ = false;
   term::Rect area_;
+  ViewState view_;
   std::uint64_t rows_version_ = 0;
   std::vector<AhRow> ah_rows_;
   bool connected_ = false;
-  std::size_t tab_ = 0;
-  std::size_t scroll_ = 0;
-  std::string search_;
-  bool search_mode_ = false;
-  bool help_open_ = false;
   std::vector<term::Line> freshness_;  // the feed freshness titles as drawn
 };
 

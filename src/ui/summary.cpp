@@ -130,20 +130,6 @@ Summary summarize(const App& app) {
   return s;
 }
 
-namespace {
-
-// The aggregates of the rows, computed once per change of the rows: idle frames reuse them.
-const Summary& remembered_summary(const App& app) {
-  RowsMemo& memo = app.summary_memo;
-  if (!memo.value || memo.version != app.symbols.version()) {
-    memo.value = std::make_shared<const Summary>(summarize(app));
-    memo.version = app.symbols.version();
-  }
-  return *static_cast<const Summary*>(memo.value.get());
-}
-
-}  // namespace
-
 std::vector<term::Line> summary_lines(const App& app, const Summary& summary) {
   return {status_line(app, summary), sectors_line(summary), leaders_line(summary), breaks_line(summary)};
 }
@@ -156,7 +142,7 @@ void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTi
   box.bottom_titles.push_back(
       term::Line({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right));
   term::render_block(box, area, buf);
-  term::render_paragraph(term::Paragraph(summary_lines(app, remembered_summary(app))), box.inner(area), buf);
+  term::render_paragraph(term::Paragraph(summary_lines(app, summarize(app))), box.inner(area), buf);
 }
 
 }  // namespace tickerloom::ui

@@ -157,17 +157,17 @@ TEST_F(ApplyWsMessage, PingAndBadTextsDoNotWaitForTheLock) {
   EXPECT_TRUE(finished) << "a ping or a bad text waited for the lock";
 }
 
-TEST_F(ApplyWsMessage, SnapshotKeepsTheMapStorage) {
+TEST_F(ApplyWsMessage, ASnapshotReplacesEveryRow) {
   std::vector<std::string> first, second;
   for (int i = 0; i < 1000; ++i) {
     first.push_back(row("A" + std::to_string(i)));
     second.push_back(row("B" + std::to_string(i)));
   }
   apply_ws_message(shared, message("snapshot", first), reader);
-  const std::size_t buckets = shared.app.symbols.bucket_count();
   apply_ws_message(shared, message("snapshot", second), reader);
   EXPECT_EQ(shared.app.symbols.size(), 1000u);
-  EXPECT_EQ(shared.app.symbols.bucket_count(), buckets);
+  EXPECT_FALSE(shared.app.symbols.contains("A0"));
+  EXPECT_TRUE(shared.app.symbols.contains("B999"));
 }
 
 TEST(MakeSharedState, StartsWithTheInitialValues) {

@@ -1,5 +1,5 @@
-// Frames of an unchanged state: the rows remembered from the frame before are reused, the
-// terminal gets only the cursor-hide sequence, and any change shows in the next frame.
+// Frames of an unchanged state: the terminal gets only the cursor-hide sequence, and any
+// change shows in the next frame.
 
 #include <string>
 
@@ -52,32 +52,19 @@ TEST_F(IdleFrame, UnchangedStateWritesOnlyTheCursorHideAndChangesStillShow) {
   EXPECT_EQ(frame(*terminal), "\x1b[?25l");
 }
 
-TEST_F(IdleFrame, RememberedRowsFollowTheViewTheSearchAndTheRows) {
+TEST_F(IdleFrame, RowsTakenOverFromAnotherStateWithTheSameChangeCountShow) {
+  auto terminal = term::Terminal::create(output_.write_fd(), [] { return Result<term::Size>(term::Size{100, 40}); });
+  ASSERT_TRUE(terminal);
   App& app = shared_.app;
-  ASSERT_EQ(get_rows(app), compute_rows(app));
-  app.tab = 7;
-  EXPECT_EQ(get_rows(app), compute_rows(app));
-  EXPECT_EQ(get_rows(app).front().sym, "S0");
-  app.search = "S29";
-  EXPECT_EQ(get_rows(app), compute_rows(app));
-  EXPECT_EQ(total_rows(app), 11u);  // S29 and S290..S299
-  SymbolRow row = app.symbols.at("S290");
-  row.last = 0;  // priced at 0: leaves every view
-  app.symbols.insert_or_assign(row.sym, row);
-  EXPECT_EQ(total_rows(app), 10u);
-  EXPECT_EQ(get_rows(app), compute_rows(app));
-
-  // Rows taken over from another state with the same change count are not mistaken for the old.
   App other(50);
   SymbolRow only;
-  only.sym = "ONLY";
+  only.sym = "ONLYROW";
   only.last = 1;
   for (std::uint64_t i = other.symbols.version(); i < app.symbols.version(); ++i) other.symbols.insert_or_assign(only.sym, only);
-  app.search.clear();
-  (void)get_rows(app);
+  ASSERT_EQ(other.symbols.version(), app.symbols.version());
+  EXPECT_EQ(frame(*terminal).find("ONLYROW"), std::string::npos);
   app.symbols = other.symbols;
-  ASSERT_EQ(get_rows(app).size(), 1u);
-  EXPECT_EQ(get_rows(app).front().sym, "ONLY");
+  EXPECT_NE(frame(*terminal).find("ONLYROW"), std::string::npos);
 }
 
 }  // namespace
