@@ -3,6 +3,8 @@
 #include <span>
 #include <utility>
 
+#include "common/local_time.hpp"
+#include "state/app_alerts.hpp"
 #include "state/parse.hpp"
 
 namespace tickerloom {
@@ -13,6 +15,7 @@ std::shared_ptr<Shared> make_shared_state(std::size_t row_cap) {
 void apply_message(App& app, WsMessage& message) {
   switch (message.kind) {
     case MessageKind::Snapshot:
+      app.alerts.reset_top();  // a snapshot never alerts: the rows it brings are the new baseline
       app.symbols.assign_rows(message.symbol_rows, message.symbol_count);
       message.symbol_count = 0;  // the records went to the map; the message holds spares
       break;
@@ -34,7 +37,12 @@ void apply_ws_message(Shared& shared, std::string_view text, MessageReader& read
   if (!reader.read(text) || message.kind == MessageKind::Ping) return;
   {
     std::lock_guard lock(shared.m);
-    apply_message(shared.app, message);
+    if (shared.app.alerts_on) {
+      apply_message(shared.app, message,
+                    AlertTime{std::chrono::steady_clock::now(), local_time_text(std::chrono::system_clock::now())});
+    } else {
+      apply_message(shared.app, message);
+    }
     shared.app.last_message_at = std::chrono::steady_clock::now();
   }
   shared.updates.notify();

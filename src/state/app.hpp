@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/alerts.hpp"
 #include "state/parse.hpp"
 #include "state/records.hpp"
 #include "state/symbol_map.hpp"
@@ -28,6 +29,8 @@ struct ViewState {
   std::string search;          // the search text as typed
   bool search_mode = false;    // true while the user types the search text
   bool help_open = false;      // true while the help overlay covers the screen
+  bool alerts_on = false;      // whether alerts are checked and shown
+  bool alert_log_open = false; // true while the alert log covers the screen
 
   bool operator==(const ViewState&) const = default;
 };
@@ -43,6 +46,7 @@ struct App : ViewState {
   std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
+  Alerts alerts;               // raised alerts and their marks; checked only while alerts_on
 };
 
 // The App behind its one mutex; every access to app holds m.

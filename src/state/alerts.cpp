@@ -1,0 +1,104 @@
+#include "state/alerts.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "state/symbol_map.hpp"
+
+namespace tickerloom {
+
+std::string_view event_text(AlertEvent event) {
+  switch (event) {
+    case AlertEvent::NewHigh:
+      return "new high";
+    case AlertEvent::TopRows:
+      return "top 10";
+  }
+  return "";
+}
+
+static_assert(kTopRows == 10, "event_text names the top rows");
+
+bool Alerts::check_new_high(const SymbolRow& old, const SymbolRow& row, const AlertTime& now) {
+  // A first hod (old had none) is where the day starts, not a new high.
+  const bool higher = row.hodc > old.hodc || (old.hod > 0.0 && row.hod > old.hod);
+  return higher && raise(row, AlertEvent::NewHigh, now);
+}
+
+bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now) {
+  bool raised = false;
+  if (top_ && top_->tab == shown.tab && top_->search == shown.search) {
+    for (const std::string& sym : shown.syms) {
+      if (std::find(top_->syms.begin(), top_->syms.end(), sym) != top_->syms.end()) continue;
+      if (const SymbolRow* row = rows.find(sym)) raised = raise(*row, AlertEvent::TopRows, now) || raised;
+    }
+  }
+  top_ = shown;
+  return raised;
+}
+
+void Alerts::reset_top() { top_.reset(); }
+
+void Alerts::clear_marks() {
+  highlight_until_.clear();
+  highlights_.clear();
+  border_until_.reset();
+  bell_due_ = false;
+  ++version_;
+}
+
+bool Alerts::take_bell(SteadyTime now) {
+  if (!bell_due_ || (last_bell_ && now - *last_bell_ < kBellInterval)) return false;
+  bell_due_ = false;
+  last_bell_ = now;
+  return true;
+}
+
+bool Alerts::highlighted(std::string_view sym, SteadyTime now) const {
+  if (highlight_until_.empty()) return false;
+  const auto it = highlight_until_.find(sym);
+  return it != highlight_until_.end() && now < it->second;
+}
+
+const Alert* Alerts::on_border(SteadyTime now) const {
+  return border_until_ && now < *border_until_ && !log_.empty() ? &log_.front() : nullptr;
+}
+
+AlertDisplay Alerts::display(SteadyTime now) const {
+  // Highlights are raised in time order and all last as long, so they also end in order.
+  const auto first_on = std::partition_point(highlights_.begin(), highlights_.end(),
+                                             [now](const Highlight& h) { return h.until <= now; });
+  return AlertDisplay{version_, static_cast<std::size_t>(highlights_.end() - first_on), on_border(now) != nullptr};
+}
+
+bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now) {
+  auto it = last_raised_.find(row.sym);
+  if (it == last_raised_.end()) it = last_raised_.emplace(row.sym, std::array<std::optional<SteadyTime>, 2>{}).first;
+  std::optional<SteadyTime>& last = it->second[static_cast<std::size_t>(event)];
+  if (last && now.at - *last < kAlertCooldown) return false;
+  last = now.at;
+
+  log_.push_front(Alert{row.sym, event, row.last, row.chg, row.rvol, now.at, now.clock});
+  if (log_.size() > kAlertLogSize) log_.pop_back();
+
+  drop_ended_highlights(now.at);
+  const SteadyTime until = now.at + kRowHighlight;
+  highlight_until_.insert_or_assign(row.sym, until);
+  highlights_.push_back(Highlight{until, row.sym});
+
+  border_until_ = now.at + kBorderTime;
+  bell_due_ = true;
+  ++version_;
+  return true;
+}
+
+void Alerts::drop_ended_highlights(SteadyTime now) {
+  while (!highlights_.empty() && highlights_.front().until <= now) {
+    const auto it = highlight_until_.find(highlights_.front().sym);
+    // A symbol raised again since keeps its later highlight.
+    if (it != highlight_until_.end() && it->second <= now) highlight_until_.erase(it);
+    highlights_.pop_front();
+  }
+}
+
+}  // namespace tickerloom

@@ -1,0 +1,33 @@
+#include "state/app_alerts.hpp"
+
+namespace tickerloom {
+
+void set_alerts(App& app, bool on) {
+  app.alerts_on = on;
+  app.alerts.reset_top();
+  if (!on) app.alerts.clear_marks();
+}
+
+void apply_message(App& app, WsMessage& message, const AlertTime& now) {
+  if (app.alerts_on && message.kind == MessageKind::Update) {
+    // Compared before the rows are swapped in; a symbol new to the map has no high to break.
+    for (const SymbolRow& row : message.symbols()) {
+      if (const SymbolRow* old = app.symbols.find(row.sym)) app.alerts.check_new_high(*old, row, now);
+    }
+  }
+  apply_message(app, message);
+}
+
+bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now) {
+  if (!app.alerts_on || shown.rows_version != app.symbols.version() || shown.tab != app.tab ||
+      shown.search != app.search) {
+    return false;
+  }
+  return app.alerts.check_top(shown, app.symbols, now);
+}
+
+AlertDisplay alert_display(const App& app, SteadyTime now) {
+  return app.alerts_on ? app.alerts.display(now) : AlertDisplay{};
+}
+
+}  // namespace tickerloom

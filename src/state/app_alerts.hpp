@@ -1,0 +1,29 @@
+#pragma once
+// How alerts meet the state: turning them on and off, the new-high check on the way in of an
+// update, the top-rows check of what a frame showed, and what the screen shows of them.
+
+#include "state/alerts.hpp"
+#include "state/app.hpp"
+#include "state/parse.hpp"
+
+namespace tickerloom {
+
+// Turns alerts on or off. Either way the next top rows only set a baseline; turning them off
+// also ends the highlights, the border text and a bell not yet rung.
+void set_alerts(App& app, bool on);
+
+// Applies message as apply_message(App&, WsMessage&) does; while alerts are on, an update
+// first raises a new-high alert, dated now, for each of its rows that is higher than the row
+// it replaces. Costs one lookup per row of an update while alerts are on, nothing more while
+// they are off.
+void apply_message(App& app, WsMessage& message, const AlertTime& now);
+
+// Checks the top rows a frame showed (ShownTop) while alerts are on. Rows drawn from other
+// data than the state now holds (a message landed since the frame) are passed over: the next
+// frame shows the new rows. Returns whether an alert was raised.
+bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now);
+
+// What the screen shows of the alerts at now; a constant while they are off.
+AlertDisplay alert_display(const App& app, SteadyTime now);
+
+}  // namespace tickerloom

@@ -1,0 +1,147 @@
+// Alerts in the state: updates raise new highs only while alerts are on, a snapshot never
+// alerts and starts the top rows afresh, top rows drawn from other rows than the state's are
+// passed over, and turning alerts off ends their marks.
+
+#include "state/app_alerts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "state/parse.hpp"
+
+namespace tickerloom {
+namespace {
+
+using namespace std::chrono_literals;
+
+const SteadyTime t0 = SteadyTime{} + 1000s;
+
+std::string row(const std::string& sym, int hodc, double hod = 11.0, long vol = 100) {
+  return R"({"sym":")" + sym + R"(","last":10.5,"chg":2.5,"vol":)" + std::to_string(vol) +
+         R"(,"rvol":1.5,"hod":)" + std::to_string(hod) + R"(,"hodc":)" + std::to_string(hodc) +
+         R"(,"dvol":1000,"tc":5,"vpm":2})";
+}
+
+std::string message(const std::string& type, const std::vector<std::string>& rows) {
+  std::string out = R"({"type":")" + type + R"(","symbols":[)";
+  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
+  return out + "]}";
+}
+
+class AppAlerts : public ::testing::Test {
+ protected:
+  void SetUp() override { apply(message("snapshot", {row("AAA", 1), row("BBB", 1)}), t0); }
+
+  void apply(const std::string& text, SteadyTime when) {
+    ASSERT_TRUE(reader.read(text)) << text;
+    apply_message(app, reader.message(), AlertTime{when, "10:00:00"});
+  }
+  std::vector<std::string> logged() const {
+    std::vector<std::string> out;
+    for (const Alert& a : app.alerts.log()) out.push_back(a.sym + " " + std::string(event_text(a.event)));
+    return out;
+  }
+
+  App app{50};
+  MessageReader reader;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(AppAlerts, UpdatesRaiseNewHighsOnlyWhileAlertsAreOn) {
+  apply(message("update", {row("AAA", 2)}), t0 + 1s);
+  EXPECT_TRUE(app.alerts.log().empty()) << "off at start";
+
+  set_alerts(app, true);
+  apply(message("update", {row("AAA", 3), row("BBB", 1, 12.0), row("NEW", 9)}), t0 + 2s);
+  // AAA's count rose and BBB's high; NEW replaces no row, so it has no high to break.
+  EXPECT_EQ(logged(), (Names{"BBB new high", "AAA new high"}));
+  const Alert& aaa = app.alerts.log().back();
+  EXPECT_EQ(aaa.last, 10.5);
+  EXPECT_EQ(aaa.chg, 2.5);
+  EXPECT_EQ(aaa.rvol, 1.5);
+  EXPECT_EQ(aaa.clock, "10:00:00");
+  EXPECT_EQ(app.symbols.at("AAA").hodc, 3u) << "the update still applies";
+
+  set_alerts(app, false);
+  apply(message("update", {row("NEW", 10)}), t0 + 3s);
+  EXPECT_EQ(app.alerts.log().size(), 2u);
+}
+
+TEST_F(AppAlerts, ASnapshotNeverAlertsAndStartsTheTopRowsAfresh) {
+  set_alerts(app, true);
+  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA"}}, AlertTime{t0, ""}));
+
+  apply(message("snapshot", {row("AAA", 7, 20.0), row("BBB", 7, 20.0), row("CCC", 7)}), t0 + 1s);
+  EXPECT_TRUE(app.alerts.log().empty());
+  EXPECT_FALSE(app.alerts.take_bell(t0 + 1s));
+  // The first top rows after the snapshot are a baseline, though BBB and CCC are new in them.
+  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA", "BBB", "CCC"}},
+                               AlertTime{t0 + 1s, ""}));
+  EXPECT_TRUE(app.alerts.log().empty());
+}
+
+TEST_F(AppAlerts, TopRowsOfOtherRowsOrAnotherViewArePassedOver) {
+  set_alerts(app, true);
+  const std::uint64_t drawn = app.symbols.version();
+  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0, ""}));
+  struct Case {
+    const char* name;
+    ShownTop shown;
+  };
+  const Case stale[] = {
+      {"rows changed since the frame", {0, "", drawn + 1, {"AAA", "BBB"}}},
+      {"another view", {1, "", drawn, {"AAA", "BBB"}}},
+      {"another search", {0, "B", drawn, {"AAA", "BBB"}}},
+  };
+  for (const Case& c : stale) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(check_shown_top(app, c.shown, AlertTime{t0 + 1s, ""}));
+  }
+  // None of them became the baseline: the frame of the state's rows still compares with AAA.
+  EXPECT_TRUE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 2s, ""}));
+  EXPECT_EQ(logged(), (Names{"BBB top 10"}));
+
+  set_alerts(app, false);
+  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"CCC"}}, AlertTime{t0 + 3s, ""}));
+}
+
+TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
+  set_alerts(app, true);
+  apply(message("update", {row("AAA", 2)}), t0 + 1s);
+  ASSERT_TRUE(app.alerts.highlighted("AAA", t0 + 1s));
+  const AlertDisplay on = alert_display(app, t0 + 1s);
+  EXPECT_TRUE(on.on_border);
+
+  set_alerts(app, false);
+  EXPECT_EQ(alert_display(app, t0 + 1s), AlertDisplay{});
+  EXPECT_FALSE(app.alerts.highlighted("AAA", t0 + 1s));
+  EXPECT_FALSE(app.alerts.take_bell(t0 + 1s)) << "the bell not yet rung is dropped";
+
+  set_alerts(app, true);
+  EXPECT_FALSE(alert_display(app, t0 + 1s).on_border) << "the border text does not come back";
+  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA"}}, AlertTime{t0 + 2s, ""}));
+  set_alerts(app, false);
+  set_alerts(app, true);
+  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA", "BBB"}}, AlertTime{t0 + 3s, ""}))
+      << "a baseline again after the toggle";
+}
+
+TEST(ApplyWsMessageAlerts, TheFeedPathDatesAlertsWithTheLocalTime) {
+  Shared shared(50);
+  MessageReader reader;
+  apply_ws_message(shared, message("snapshot", {row("AAA", 1)}), reader);
+  set_alerts(shared.app, true);
+  apply_ws_message(shared, message("update", {row("AAA", 2)}), reader);
+  ASSERT_EQ(shared.app.alerts.log().size(), 1u);
+  EXPECT_TRUE(std::regex_match(shared.app.alerts.log().front().clock, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
+      << shared.app.alerts.log().front().clock;
+  EXPECT_TRUE(shared.app.alerts.take_bell(std::chrono::steady_clock::now()));
+}
+
+}  // namespace
+}  // namespace tickerloom
