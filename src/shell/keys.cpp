@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/utf8.hpp"
+#include "state/app_alerts.hpp"
 #include "state/views.hpp"
 
 namespace tickerloom {
@@ -62,6 +63,10 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       app.scroll = 0;
     } else if (key.ch == U'?') {
       app.help_open = true;
+    } else if (key.ch == U'a') {
+      set_alerts(app, !app.alerts_on);
+    } else if (key.ch == U'!') {
+      app.alert_log_open = true;
     } else if (key.ch == U'q') {
       return true;
     } else if (key.ch == U'c' && (key.mods & term::kControl) != 0) {
@@ -71,11 +76,9 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
   return false;
 }
 
-bool handle_help_key(const term::KeyEvent& key, App& app) {
-  const bool closes = key.code == KeyCode::Esc ||
-                      (key.code == KeyCode::Char && (key.ch == U'?' || key.ch == U'q'));
-  if (closes) app.help_open = false;
-  return false;
+// Whether key closes an overlay opened by the character opener: the opener, Esc or q.
+bool closes_overlay(const term::KeyEvent& key, char32_t opener) {
+  return key.code == KeyCode::Esc || (key.code == KeyCode::Char && (key.ch == opener || key.ch == U'q'));
 }
 
 }  // namespace
@@ -87,7 +90,14 @@ std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size
 std::size_t scroll_up(const App& app, std::size_t lines) { return app.scroll > lines ? app.scroll - lines : 0; }
 
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
-  if (app.help_open) return handle_help_key(key, app);
+  if (app.help_open) {
+    if (closes_overlay(key, U'?')) app.help_open = false;
+    return false;
+  }
+  if (app.alert_log_open) {
+    if (closes_overlay(key, U'!')) app.alert_log_open = false;
+    return false;
+  }
   if (app.search_mode) {
     handle_search_key(key, app);
     return false;

@@ -15,9 +15,10 @@ std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size
 // scroll moved up by lines, stopping at 0.
 std::size_t scroll_up(const App& app, std::size_t lines);
 
-// Applies one key to the view state of app (tab, scroll, search, search_mode); page_size is
-// the number of table lines on screen. The caller holds the state's lock. Returns true to quit.
-// While the help overlay is open only ?, Esc and q act, and they close it.
+// Applies one key to the view state of app (tab, scroll, search, search_mode, the overlays,
+// alerts on or off); page_size is the number of table lines on screen. The caller holds the
+// state's lock. Returns true to quit. While the help overlay is open only ?, Esc and q act,
+// and they close it; the same for the alert log with !, Esc and q.
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size);
 
 }  // namespace tickerloom

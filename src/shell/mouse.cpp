@@ -6,7 +6,7 @@
 namespace tickerloom {
 
 void handle_mouse(const term::MouseEvent& mouse, App& app, std::size_t page_size, term::Rect screen) {
-  if (app.help_open) return;
+  if (app.help_open || app.alert_log_open) return;
   switch (mouse.kind) {
     case term::MouseKind::ScrollUp:
       app.scroll = scroll_up(app, kWheelLines);

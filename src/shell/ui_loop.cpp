@@ -3,15 +3,18 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include <unistd.h>
 
+#include "common/local_time.hpp"
 #include "shell/feed_task.hpp"
 #include "shell/keys.hpp"
 #include "shell/mouse.hpp"
 #include "shell/redraw_wait.hpp"
 #include "state/app.hpp"
+#include "state/app_alerts.hpp"
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
 #include "term/terminal.hpp"
@@ -22,6 +25,27 @@ namespace tickerloom {
 
 namespace {
 constexpr std::chrono::milliseconds kIdleRedraw{100};
+
+// What the alerts ask of the loop after a frame.
+struct AlertsAfterFrame {
+  bool bell = false;    // ring the bell now
+  bool raised = false;  // a new alert is not on screen yet: draw again at once
+};
+
+// Checks the top rows the frame showed (when it drew a table view afresh with alerts on) and
+// whether the bell is due. The bell of an alert raised here waits for the frame that shows it.
+AlertsAfterFrame after_frame(Shared& shared, const std::optional<ShownTop>& shown, SteadyTime now) {
+  std::lock_guard lock(shared.m);
+  App& app = shared.app;
+  if (!app.alerts_on) return {};
+  AlertsAfterFrame out;
+  if (shown) {
+    out.raised = check_shown_top(app, *shown, AlertTime{now, local_time_text(std::chrono::system_clock::now())});
+  }
+  if (!out.raised) out.bell = app.alerts.take_bell(now);
+  return out;
+}
+
 }  // namespace
 
 std::uint16_t page_size(const Result<term::Size>& size) {
@@ -53,7 +77,13 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
 
     const auto now = std::chrono::steady_clock::now();
     shared->updates.take();  // taken before the state is read: later news wakes the loop again
-    if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now); !r) return r;
+    std::optional<ShownTop> shown;
+    if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now, &shown); !r) return r;
+    const AlertsAfterFrame alerts = after_frame(*shared, shown, now);
+    if (alerts.bell) {
+      if (auto r = terminal->bell(); !r) return r;
+    }
+    if (alerts.raised) continue;
 
     auto event = wait_for_redraw(input, shared->updates, now, RedrawPacing{kIdleRedraw});
     if (!event) return tl::unexpected(event.error());

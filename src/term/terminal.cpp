@@ -93,4 +93,6 @@ Result<void> Terminal::finish_frame() {
   return written;
 }
 
+Result<void> Terminal::bell() { return write_all(fd_, "\a"); }
+
 }  // namespace term

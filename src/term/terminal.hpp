@@ -57,6 +57,9 @@ class Terminal {
   Buffer& redraw_rows(int top, int bottom);
   Result<void> finish_frame();
 
+  // Rings the terminal's bell (BEL), outside any frame.
+  Result<void> bell();
+
   // The area of the last frame (or of the size read at creation).
   Rect area() const { return front_.area(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/error.hpp"
@@ -17,14 +18,17 @@ namespace tickerloom::ui {
 // How much of the screen the next frame must draw.
 enum class Redraw { Nothing, Summary, Everything };
 
-// Everything the last frame was drawn from: the view state whole, the rows by their version.
+// Everything the last frame was drawn from: the view state whole, the rows by their version,
+// the alert marks as they stood.
 class FrameMemo {
  public:
-  // What a frame of app on area, with these feed freshness titles, must redraw over the frame
-  // remembered; the caller holds the state's lock.
-  Redraw compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness) const;
-  // Remembers app on area with these titles as what the screen shows; the caller holds the lock.
-  void remember(const App& app, term::Rect area, std::vector<term::Line> freshness);
+  // What a frame of app on area, with these feed freshness titles and alert marks, must redraw
+  // over the frame remembered; the caller holds the state's lock.
+  Redraw compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness,
+                 const AlertDisplay& alerts) const;
+  // Remembers app on area with these titles and marks as what the screen shows; the caller
+  // holds the lock.
+  void remember(const App& app, term::Rect area, std::vector<term::Line> freshness, const AlertDisplay& alerts);
 
  private:
   bool valid_ = false;
@@ -34,10 +38,14 @@ class FrameMemo {
   std::vector<AhRow> ah_rows_;
   bool connected_ = false;
   std::vector<term::Line> freshness_;  // the feed freshness titles as drawn
+  AlertDisplay alerts_;                // the alert marks as drawn
 };
 
 // Draws the next frame of shared onto terminal: under the lock, compares the state with memo
-// and draws what changed, then writes after releasing it. now dates the freshness texts.
-Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now);
+// and draws what changed, then writes after releasing it. now dates the freshness texts and
+// the alert marks; shown (when given) receives the top rows of a table view drawn afresh while
+// alerts are on, for the top-rows check.
+Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now,
+                        std::optional<ShownTop>* shown = nullptr);
 
 }  // namespace tickerloom::ui

@@ -1,13 +1,12 @@
 #include "ui/help.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "term/block.hpp"
-#include "term/clear.hpp"
-#include "term/paragraph.hpp"
-#include "term/text.hpp"
+#include "ui/overlay.hpp"
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
@@ -15,31 +14,35 @@ namespace {
 
 // Cells of the key column, indent included.
 constexpr std::size_t kKeyColumn = 15;
-// Cells of a column name in the two-column list of columns.
+// Cells of a column name in the list of columns.
 constexpr std::size_t kColumnName = 6;
-// Cells of the first column description in the two-column list.
-constexpr std::size_t kColumnText = 22;
-
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  const std::size_t w = term::display_width(text);
-  if (w < width) out.append(width - w, ' ');
-  return out;
-}
+// Cells of a column description in the list of columns, but the last of a line.
+constexpr std::size_t kColumnText = 19;
 
 term::Line heading(std::string_view text) {
   return term::Line({{std::string(text), styles::kYellow.bold()}});
 }
 
 term::Line entry(std::string_view key, std::string_view text) {
-  return term::Line({{padded("  " + std::string(key), kKeyColumn), styles::kYellow}, std::string(text)});
+  return term::Line({{pad_to("  " + std::string(key), kKeyColumn), styles::kYellow}, std::string(text)});
 }
 
-term::Line columns(std::string_view name1, std::string_view text1, std::string_view name2, std::string_view text2) {
-  return term::Line({{padded("  " + std::string(name1), kColumnName + 2), styles::kYellow},
-                     padded(text1, kColumnText),
-                     {padded(name2, kColumnName), styles::kYellow},
-                     std::string(text2)});
+// A column name and what it shows.
+struct ColumnNote {
+  std::string_view name;
+  std::string_view text;
+};
+
+// Up to three column notes side by side.
+term::Line columns(std::initializer_list<ColumnNote> notes) {
+  std::vector<term::Span> spans;
+  std::size_t i = 0;
+  for (const ColumnNote& note : notes) {
+    spans.emplace_back(pad_to((i == 0 ? "  " : "") + std::string(note.name), kColumnName + (i == 0 ? 2 : 0)),
+                       styles::kYellow);
+    spans.emplace_back(++i < notes.size() ? pad_to(note.text, kColumnText) : std::string(note.text));
+  }
+  return term::Line(std::move(spans));
 }
 
 term::Block help_box() {
@@ -53,52 +56,37 @@ term::Block help_box() {
 }  // namespace
 
 std::vector<term::Line> help_lines() {
+  // 22 lines at most, so the whole box fits an 80x24 terminal.
   return {
       heading("Keys"),
-      entry("1-9", "select a view, as numbered on the tab bar"),
-      entry("↑↓ k j", "scroll a line; the mouse wheel scrolls three"),
-      entry("PgUp PgDn", "scroll a page"),
-      entry("/", "search symbol or name; Enter keeps it"),
-      entry("Esc", "clear the search"),
+      entry("1-9 click", "select a view by its number or a click on its tab"),
+      entry("↑↓ k j", "scroll a line; PgUp PgDn a page; the wheel three lines"),
+      entry("/ Esc", "search symbol or name, Enter keeps it; Esc clears it"),
       entry("q Ctrl-C", "quit"),
       entry("?", "this help; ?, Esc or q closes it"),
-      entry("click", "a tab selects its view"),
+      entry("a", "alerts on or off: bell, row reversed 3 s, border text 30 s"),
+      entry("  new high", "an update raises a symbol's HOD# or HOD"),
+      entry("  top 10", "a symbol enters the first 10 rows of the view shown (1-8)"),
+      entry("  limits", "once a minute per symbol and event; a bell every 2 s"),
+      entry("  silent", "a snapshot (a connect); a new view or search starts afresh"),
+      entry("!", "the last 100 alerts, newest first; !, Esc or q closes it"),
       heading("Status"),
-      entry("●", "green: connected, red: disconnected"),
+      entry("●", "green: connected, red: disconnected; retry in: next attempt"),
       entry("last msg", "time since the feed last changed the rows"),
-      entry("retry in", "seconds to the next connection attempt"),
-      entry("▲ ▼ ─", "symbols up, down and unchanged today"),
+      entry("▲ ▼ ─", "symbols up, down, unchanged; HOD Breaks: at a new high"),
       entry("Sectors", "largest mean changes; $ Leaders: dollar volume"),
-      entry("HOD Breaks", "symbols at a new high of the day"),
       heading("Columns"),
-      columns("Last", "last price", "Chg%", "change from the close"),
-      columns("Vol", "volume", "RVol", "relative volume"),
-      columns("Gap%", "gap at the open", "HOD", "high of the day"),
-      columns("HOD#", "new highs of the day", "$Vol", "dollar volume"),
-      columns("VPM", "volume per minute", "Prev", "previous close (9)"),
+      columns({{"Last", "last price"}, {"Chg%", "change from close"}, {"Vol", "volume"}}),
+      columns({{"RVol", "relative volume"}, {"Gap%", "gap at the open"}, {"HOD", "high of the day"}}),
+      columns({{"HOD#", "new highs today"}, {"$Vol", "dollar volume"}, {"VPM", "volume per minute"}}),
+      columns({{"Prev", "previous close (9)"}}),
   };
 }
 
-term::Rect help_area(term::Rect screen) {
-  const std::vector<term::Line> lines = help_lines();
-  std::size_t text_width = 0;
-  for (const term::Line& line : lines) text_width = std::max(text_width, line.width());
-  // One blank column on each side of the text, inside the border.
-  const auto width = static_cast<std::uint16_t>(std::min<std::size_t>(text_width + 4, screen.width));
-  const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(lines.size() + 2, screen.height));
-  return term::Rect{static_cast<std::uint16_t>(screen.x + (screen.width - width) / 2),
-                    static_cast<std::uint16_t>(screen.y + (screen.height - height) / 2), width, height};
-}
+term::Rect help_area(term::Rect screen) { return overlay_area(screen, help_lines()); }
 
 void render_help(term::Rect screen, term::Buffer& buf) {
-  const term::Rect area = help_area(screen.intersection(buf.area()));
-  term::render_clear(area, buf);
-  const term::Block box = help_box();
-  term::render_block(box, area, buf);
-  const term::Rect inner = box.inner(area);
-  const term::Rect text{static_cast<std::uint16_t>(std::min<int>(inner.x + 1, inner.right())), inner.y,
-                        static_cast<std::uint16_t>(std::max(0, inner.width - 2)), inner.height};
-  term::render_paragraph(term::Paragraph(help_lines()), text, buf);
+  render_overlay(help_box(), help_lines(), help_area(screen.intersection(buf.area())), buf);
 }
 
 }  // namespace tickerloom::ui

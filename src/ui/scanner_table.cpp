@@ -69,10 +69,12 @@ std::vector<std::uint16_t> widths_of(const std::array<Column, N>& columns) {
   return widths;
 }
 
-// The table of one view: header, the formatted window rows, fixed widths, one-cell gaps.
-template <class R, std::size_t N, class Format>
+// The table of one view: header, the formatted window rows, fixed widths, one-cell gaps;
+// rows of symbols highlighted by an alert in reverse video.
+template <class R, std::size_t N, class Format, class Highlighted>
 term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::uint16_t height,
-                         const std::array<Column, N>& columns, const term::Style& header_style, Format format) {
+                         const std::array<Column, N>& columns, const term::Style& header_style, Format format,
+                         Highlighted highlighted) {
   term::Table table;
   table.widths = widths_of(columns);
   table.column_spacing = 1;
@@ -80,7 +82,10 @@ term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::ui
   const std::size_t start = window_start(scroll, rows.size());
   const std::size_t end = std::min(start + height, rows.size());
   table.rows.reserve(end - start);
-  for (std::size_t i = start; i < end; ++i) table.rows.push_back(format(rows[i], stripe_style(i - start)));
+  for (std::size_t i = start; i < end; ++i) {
+    const term::Style& stripe = stripe_style(i - start);
+    table.rows.push_back(format(rows[i], highlighted(rows[i].sym) ? stripe.reversed() : stripe));
+  }
   return table;
 }
 
@@ -131,7 +136,8 @@ std::optional<TablePanelLayout> table_panel_layout(term::Rect area) {
   return TablePanelLayout{bar, table_area, legend};
 }
 
-void render_table(const App& app, term::Rect area, term::Buffer& buf) {
+void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
+                  std::optional<ShownTop>* shown) {
   area = area.intersection(buf.area());
   term::render_block(term::Block(), area, buf);
   const auto layout = table_panel_layout(area);
@@ -139,19 +145,26 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf) {
   const auto& [bar, table_area, legend] = *layout;
   render_tab_bar(app, bar, buf);
 
+  const auto highlighted = [&app, now](const std::string& sym) {
+    return app.alerts_on && app.alerts.highlighted(sym, now);
+  };
   std::size_t count = 0;
   if (app.tab == kAfterHoursTab) {
     const std::vector<AhRow> rows = get_ah_rows(app);
     count = rows.size();
-    term::render_table(
-        window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, format_ah_row),
-        table_area, buf);
+    term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader,
+                                    format_ah_row, highlighted),
+                       table_area, buf);
   } else {
     const std::vector<SymbolRow> rows = get_rows(app);
     count = rows.size();
-    term::render_table(
-        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format_symbol_row),
-        table_area, buf);
+    term::render_table(window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader,
+                                    format_symbol_row, highlighted),
+                       table_area, buf);
+    if (shown != nullptr && app.alerts_on) {
+      ShownTop& top = shown->emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});
+      for (std::size_t i = 0; i < rows.size() && i < kTopRows; ++i) top.syms.push_back(rows[i].sym);
+    }
   }
   render_footer(app.scroll, count, legend, buf);
 }

@@ -72,7 +72,9 @@ std::optional<TablePanelLayout> table_panel_layout(term::Rect area);
 
 // Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
 // bar, a blank line, the table of the selected view and the key legend. Only the rows of the
-// window are formatted.
-void render_table(const App& app, term::Rect area, term::Buffer& buf);
+// window are formatted. While alerts are on, the rows of symbols highlighted at now show in
+// reverse video, and shown (when given) receives the first rows of a table view drawn.
+void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
+                  std::optional<ShownTop>* shown = nullptr);
 
 }  // namespace tickerloom::ui

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "term/layout.hpp"
+#include "ui/alert_log.hpp"
 #include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/summary.hpp"
@@ -21,11 +22,16 @@ void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now) {
   render_screen_locked(shared.app, frame, now);
 }
 
-void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now) {
+void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now, std::optional<ShownTop>* shown) {
   const ScreenLayout layout = screen_layout(frame.area());
   render_summary(app, layout.summary, frame, now);
-  render_table(app, layout.lower, frame);
-  if (app.help_open) render_help(frame.area(), frame);
+  render_table(app, layout.lower, frame, now, shown);
+  render_overlays(app, frame.area(), frame);
+}
+
+void render_overlays(const App& app, term::Rect screen, term::Buffer& frame) {
+  if (app.help_open) render_help(screen, frame);
+  if (app.alert_log_open) render_alert_log(app, screen, frame);
 }
 
 std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row) {

@@ -25,11 +25,16 @@ ScreenLayout screen_layout(term::Rect area);
 
 // Builds one frame from the shared state: takes the lock once for both panels and
 // releases it before returning, so the terminal is written without it. now dates the
-// feed's freshness texts. The help overlay, while open, is drawn over both panels.
+// feed's freshness texts. An open overlay (help, alert log) is drawn over both panels.
 void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now);
 
-// The same for a caller that holds the lock already.
-void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now);
+// The same for a caller that holds the lock already; shown (when given) receives the first
+// rows of a table view drawn while alerts are on (render_table).
+void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now,
+                          std::optional<ShownTop>* shown = nullptr);
+
+// Draws the overlay that is open (the help or the alert log) over a screen of the given area.
+void render_overlays(const App& app, term::Rect screen, term::Buffer& frame);
 
 // The view whose tab label is drawn on cell (column, row) of a screen of the given area,
 // laid out exactly as render_screen draws app; none for any other cell.

@@ -134,14 +134,41 @@ std::vector<term::Line> summary_lines(const App& app, const Summary& summary) {
   return {status_line(app, summary), sectors_line(summary), leaders_line(summary), breaks_line(summary)};
 }
 
+namespace {
+
+// The alerts' text on the bottom border: the newest alert while it is recent, else that they
+// are on.
+term::Line alert_title(const App& app, SteadyTime now) {
+  const Alert* alert = app.alerts.on_border(now);
+  if (alert == nullptr) return term::Line({{" alerts on ", styles::kGreen}});
+  return term::Line({" ",
+                     {alert->sym, styles::kHodSymbol},
+                     {" " + std::string(event_text(alert->event)) + " " + fmt_price(alert->last) + " " + alert->clock + " ",
+                      styles::kYellow}});
+}
+
+}  // namespace
+
 void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now) {
   area = area.intersection(buf.area());
   term::Block box;
   box.top_titles.push_back(term::Line::from(" marrowtip Scanner "));
   for (term::Line& title : feed_status_titles(app, now)) box.top_titles.push_back(std::move(title));
-  box.bottom_titles.push_back(
-      term::Line({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right));
+  term::Line version({{" v" + version_text() + " ", styles::kMuted}}, term::Style(), term::Alignment::Right);
+  const int version_width = static_cast<int>(version.width());
+  box.bottom_titles.push_back(std::move(version));
   term::render_block(box, area, buf);
+  if (app.alerts_on && area.height >= 2) {
+    // Left on the bottom border, cut where it would reach the version title (and the border
+    // cell before it), so the version stays whole.
+    const int room = area.width - 2 - version_width - 1;
+    if (room > 0) {
+      term::render_line(alert_title(app, now),
+                        term::Rect{static_cast<std::uint16_t>(area.x + 1), static_cast<std::uint16_t>(area.bottom() - 1),
+                                   static_cast<std::uint16_t>(room), 1},
+                        buf);
+    }
+  }
   term::render_paragraph(term::Paragraph(summary_lines(app, summarize(app))), box.inner(area), buf);
 }
 

@@ -54,7 +54,8 @@ Summary summarize(const App& app);
 std::vector<term::Line> summary_lines(const App& app, const Summary& summary);
 
 // Draws the summary panel into area: the titled box and the four lines inside it, with the
-// feed's freshness as of now right-aligned on the top border.
+// feed's freshness as of now right-aligned on the top border and, while alerts are on, the
+// newest recent alert (or "alerts on") left on the bottom border.
 void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now);
 
 }  // namespace tickerloom::ui

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "state/app.hpp"
+#include "state/app_alerts.hpp"
+#include "state/views.hpp"
 #include "support/output_pipe.hpp"
 #include "term/diff.hpp"
 #include "term/terminal.hpp"
@@ -256,6 +258,56 @@ TEST_F(FrameTest, AFailedWriteMakesTheNextFrameWhole) {
   EXPECT_EQ(frame(t0_), kHide);
   terminal_.reset();
   ::close(fd);
+}
+
+// Alerts change the screen without any change of rows or view: a raised alert must redraw,
+// and so must the end of its reversed row (3 s) and of its border text (30 s); in between,
+// and once they have ended, frames stay idle.
+TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  App& app = shared_.app;
+  app.last_message_at.reset();  // no ticking age: what redraws here is the alerts alone
+  const SteadyTime t1 = t0_ + 10s;
+  const std::string top = get_rows(app).front().sym;  // a row on screen
+  SymbolRow higher = app.symbols.at(top);
+  ++higher.hodc;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    SteadyTime now;
+    bool idle;  // the frame writes only the cursor hide
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, t1, false},
+      {"alerts on", [&] { set_alerts(app, true); }, t1, false},
+      {"idle", [] {}, t1 + 100ms, true},
+      {"an alert is raised", [&] { app.alerts.check_new_high(app.symbols.at(top), higher, AlertTime{t1 + 1s, "09:45:01"}); },
+       t1 + 1s, false},
+      {"idle while the row is reversed", [] {}, t1 + 3999ms, true},
+      {"the row's reverse video ends", [] {}, t1 + 4s, false},
+      {"idle while the border shows it", [] {}, t1 + 30s, true},
+      {"the border text ends", [] {}, t1 + 31s, false},
+      {"idle with alerts on", [] {}, t1 + 40s, true},
+      {"the log opens", [&] { app.alert_log_open = true; }, t1 + 41s, false},
+      {"idle under the log", [] {}, t1 + 42s, true},
+      {"the log closes, alerts off", [&] { app.alert_log_open = false; set_alerts(app, false); }, t1 + 43s, false},
+      {"idle with alerts off", [] {}, t1 + 44s, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::string bytes = frame(step.now);
+    if (step.idle) {
+      EXPECT_EQ(bytes, kHide);
+    } else {
+      EXPECT_NE(bytes, kHide);
+    }
+    const ScreenModel expected = whole(step.now);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+  }
 }
 
 }  // namespace

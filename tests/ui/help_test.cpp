@@ -121,5 +121,14 @@ TEST(Clear, BlanksTheAreaAndBothHalvesOfACutWideCharacter) {
   EXPECT_EQ(buf.cell(0, 0).fg, term::colors::red);  // outside: untouched
 }
 
+TEST(Help, NamesTheAlertKeysTheirEventsAndLimits) {
+  std::string all;
+  for (const term::Line& line : help_lines()) all += line_text(line) + "\n";
+  for (const char* words : {"  a ", "  ! ", "new high", "HOD# or HOD", "top 10", "first 10 rows", "once a minute",
+                            "every 2 s", "snapshot", "new view or search", "reversed 3 s", "last 100 alerts"}) {
+    EXPECT_NE(all.find(words), std::string::npos) << words;
+  }
+}
+
 }  // namespace
 }  // namespace tickerloom::ui

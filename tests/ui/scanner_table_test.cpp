@@ -59,7 +59,7 @@ void style_legend(Buffer& expected, std::uint16_t y, std::string_view position) 
 
 Buffer draw(const App& app, std::uint16_t width, std::uint16_t height) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, height});
-  render_table(app, buf.area(), buf);
+  render_table(app, buf.area(), buf, SteadyTime{});
   return buf;
 }
 
