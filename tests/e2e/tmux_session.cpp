@@ -94,6 +94,14 @@ void TmuxSession::resize(int columns, int rows) const {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+bool TmuxSession::bell_flag() const { return format("#{window_bell_flag}") == "1"; }
+
+void TmuxSession::clear_bell_flag() const {
+  tmux("new-window -d -t :1 " + shell_quote("exec sleep 100000"));  // fails harmlessly once it exists
+  tmux("select-window -t :1");
+  tmux("select-window -t :0");
+}
+
 int TmuxSession::pid() const {
   int found = 0;
   wait_for([&] {

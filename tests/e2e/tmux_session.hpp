@@ -34,6 +34,12 @@ class TmuxSession {
   std::string format(const std::string& fmt) const;
   // Resizes the window.
   void resize(int columns, int rows) const;
+  // Whether the pane rang the terminal bell since the flag was last cleared (tmux's bell flag
+  // of the window, which a detached session keeps).
+  bool bell_flag() const;
+  // Clears the bell flag, as tmux does when a window becomes the current one: steps to a
+  // second window (made on first use) and back.
+  void clear_bell_flag() const;
   // Process id of the command in the pane.
   int pid() const;
 
