@@ -1,11 +1,66 @@
 #include "state/alerts.hpp"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <utility>
+
+#include <boost/container_hash/hash.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "state/symbol_map.hpp"
 
 namespace tickerloom {
+namespace {
+
+// Hashes a symbol given as a string or a view, so lookups need no string.
+struct SymbolHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view sym) const noexcept { return boost::hash<std::string_view>{}(sym); }
+};
+
+template <class V>
+using SymbolTable = boost::unordered_flat_map<std::string, V, SymbolHash, std::equal_to<>>;
+
+}  // namespace
+
+struct Alerts::BySymbol {
+  SymbolTable<std::array<std::optional<SteadyTime>, 2>> last_raised;  // per event, for the cooldown
+  SymbolTable<SteadyTime> highlight_until;  // the highlighted symbols and when each highlight ends
+};
+
+Alerts::Alerts() : by_symbol_(std::make_unique<BySymbol>()) {}
+
+Alerts::Alerts(const Alerts& other)
+    : log_(other.log_),
+      by_symbol_(std::make_unique<BySymbol>(*other.by_symbol_)),
+      highlights_(other.highlights_),
+      border_until_(other.border_until_),
+      top_(other.top_),
+      bell_due_(other.bell_due_),
+      last_bell_(other.last_bell_),
+      version_(other.version_) {}
+
+Alerts::Alerts(Alerts&& other) noexcept : Alerts() { *this = std::move(other); }
+
+Alerts::~Alerts() = default;
+
+Alerts& Alerts::operator=(const Alerts& other) {
+  if (this != &other) *this = Alerts(other);
+  return *this;
+}
+
+Alerts& Alerts::operator=(Alerts&& other) noexcept {
+  log_ = std::move(other.log_);
+  std::swap(by_symbol_, other.by_symbol_);  // other keeps a table, so it stays usable
+  highlights_ = std::move(other.highlights_);
+  border_until_ = other.border_until_;
+  top_ = std::move(other.top_);
+  bell_due_ = other.bell_due_;
+  last_bell_ = other.last_bell_;
+  version_ = other.version_;
+  return *this;
+}
 
 std::string_view event_text(AlertEvent event) {
   switch (event) {
@@ -40,7 +95,7 @@ bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const Alert
 void Alerts::reset_top() { top_.reset(); }
 
 void Alerts::clear_marks() {
-  highlight_until_.clear();
+  by_symbol_->highlight_until.clear();
   highlights_.clear();
   border_until_.reset();
   bell_due_ = false;
@@ -55,9 +110,10 @@ bool Alerts::take_bell(SteadyTime now) {
 }
 
 bool Alerts::highlighted(std::string_view sym, SteadyTime now) const {
-  if (highlight_until_.empty()) return false;
-  const auto it = highlight_until_.find(sym);
-  return it != highlight_until_.end() && now < it->second;
+  const auto& until = by_symbol_->highlight_until;
+  if (until.empty()) return false;
+  const auto it = until.find(sym);
+  return it != until.end() && now < it->second;
 }
 
 const Alert* Alerts::on_border(SteadyTime now) const {
@@ -72,9 +128,7 @@ AlertDisplay Alerts::display(SteadyTime now) const {
 }
 
 bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now) {
-  auto it = last_raised_.find(row.sym);
-  if (it == last_raised_.end()) it = last_raised_.emplace(row.sym, std::array<std::optional<SteadyTime>, 2>{}).first;
-  std::optional<SteadyTime>& last = it->second[static_cast<std::size_t>(event)];
+  std::optional<SteadyTime>& last = by_symbol_->last_raised.try_emplace(row.sym).first->second[static_cast<std::size_t>(event)];
   if (last && now.at - *last < kAlertCooldown) return false;
   last = now.at;
 
@@ -83,7 +137,7 @@ bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now)
 
   drop_ended_highlights(now.at);
   const SteadyTime until = now.at + kRowHighlight;
-  highlight_until_.insert_or_assign(row.sym, until);
+  by_symbol_->highlight_until.insert_or_assign(row.sym, until);
   highlights_.push_back(Highlight{until, row.sym});
 
   border_until_ = now.at + kBorderTime;
@@ -93,10 +147,11 @@ bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now)
 }
 
 void Alerts::drop_ended_highlights(SteadyTime now) {
+  auto& until = by_symbol_->highlight_until;
   while (!highlights_.empty() && highlights_.front().until <= now) {
-    const auto it = highlight_until_.find(highlights_.front().sym);
+    const auto it = until.find(highlights_.front().sym);
     // A symbol raised again since keeps its later highlight.
-    if (it != highlight_until_.end() && it->second <= now) highlight_until_.erase(it);
+    if (it != until.end() && it->second <= now) until.erase(it);
     highlights_.pop_front();
   }
 }

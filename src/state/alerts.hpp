@@ -4,16 +4,14 @@
 // alerts that come together) and what the screen shows of them for how long. Time is passed
 // in, so nothing here reads a clock.
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "state/records.hpp"
@@ -92,6 +90,13 @@ struct AlertDisplay {
 // the checks here run whenever they are called.
 class Alerts {
  public:
+  Alerts();
+  Alerts(const Alerts& other);
+  Alerts(Alerts&& other) noexcept;
+  ~Alerts();
+  Alerts& operator=(const Alerts& other);
+  Alerts& operator=(Alerts&& other) noexcept;
+
   // Raises a new-high alert for row, the update of old, when it has a higher hodc, or a
   // higher hod where old had one above 0. Returns whether an alert was raised.
   bool check_new_high(const SymbolRow& old, const SymbolRow& row, const AlertTime& now);
@@ -135,27 +140,22 @@ class Alerts {
   // Drops the highlights that ended by now.
   void drop_ended_highlights(SteadyTime now);
 
-  // Hashes a symbol given as a string or a view, so lookups need no string.
-  struct SymbolHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view sym) const noexcept { return std::hash<std::string_view>{}(sym); }
-  };
-  template <class V>
-  using BySymbol = std::unordered_map<std::string, V, SymbolHash, std::equal_to<>>;
-
   // A symbol's row highlighted until a moment.
   struct Highlight {
     SteadyTime until;
     std::string sym;
   };
+  // Per symbol: when each event last alerted (the cooldowns), and when a highlight ends. Boost
+  // flat maps, kept out of this header like SymbolMap's index; every change of a row of an
+  // update looks its symbol up here while alerts are on. Never null, also after a move.
+  struct BySymbol;
 
   std::deque<Alert> log_;  // newest first
-  BySymbol<std::array<std::optional<SteadyTime>, 2>> last_raised_;  // per event, for the cooldown
-  BySymbol<SteadyTime> highlight_until_;                // the highlighted symbols and when each ends
-  std::deque<Highlight> highlights_;                    // the same in the order raised, oldest first
-  std::optional<SteadyTime> border_until_;              // when the newest alert leaves the border
-  std::optional<ShownTop> top_;                         // the last top rows seen
-  bool bell_due_ = false;                               // an alert is waiting for its bell
+  std::unique_ptr<BySymbol> by_symbol_;
+  std::deque<Highlight> highlights_;        // the highlights in the order raised, oldest first
+  std::optional<SteadyTime> border_until_;  // when the newest alert leaves the border
+  std::optional<ShownTop> top_;             // the last top rows seen
+  bool bell_due_ = false;                   // an alert is waiting for its bell
   std::optional<SteadyTime> last_bell_;
   std::uint64_t version_ = 0;
 };
