@@ -7,6 +7,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBU
 # Objects are shared between build trees and clones through ccache, whatever their paths.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Units built on a precompiled header are cached too.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # make demo PROTOCOL=quic runs the demo over QUIC.
 PROTOCOL ?= ws
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -15,9 +17,10 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 # Sanitizer builds: light optimisation and no debug info keep their build time down; only the
-# test binaries and the two programs they start are built.
-SAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DTICKERLOOM_BENCH=OFF
-SAN_TARGETS := unit_tests e2e_tests tickerloom tickerloom-sim
+# test binaries and the client are built, and the tests run the normal build's simulator.
+SAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DTICKERLOOM_BENCH=OFF \
+  -DTICKERLOOM_SIM_PROGRAM=$(abspath $(BUILD_DIR))/tickerloom-sim
+SAN_TARGETS := unit_tests e2e_tests tickerloom
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
 
@@ -48,13 +51,13 @@ test-plain: deps build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 # Address + undefined-behaviour sanitizers (the fuzzers already run under both).
-test-asan: deps
+test-asan: deps build
 	cmake -S . -B build-asan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=address,undefined
 	cmake --build build-asan -j$(JOBS) --target $(SAN_TARGETS)
 	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
 
 # ThreadSanitizer; tests/tsan.supp names library code only.
-test-tsan: deps
+test-tsan: deps build
 	cmake -S . -B build-tsan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=thread
 	cmake --build build-tsan -j$(JOBS) --target $(SAN_TARGETS)
 	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
