@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "common/utf8.hpp"
+
 namespace tickerloom::sim {
 namespace {
 
@@ -31,24 +33,6 @@ std::optional<std::uint32_t> hex4(std::string_view text) {
     else return std::nullopt;
   }
   return value;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -83,7 +67,7 @@ std::optional<std::string> unescape_json_string(std::string_view body) {
           cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
           i += 6;
         }
-        append_utf8(out, *cp);
+        utf8::append(out, *cp);
         break;
       }
       default:
