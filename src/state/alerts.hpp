@@ -90,6 +90,7 @@ struct AlertDisplay {
 // the checks here run whenever they are called.
 class Alerts {
  public:
+  // No alerts, no marks, no baseline. Copies are deep; a moved-from Alerts stays usable.
   Alerts();
   Alerts(const Alerts& other);
   Alerts(Alerts&& other) noexcept;
@@ -146,8 +147,8 @@ class Alerts {
     std::string sym;
   };
   // Per symbol: when each event last alerted (the cooldowns), and when a highlight ends. Boost
-  // flat maps, kept out of this header like SymbolMap's index; every change of a row of an
-  // update looks its symbol up here while alerts are on. Never null, also after a move.
+  // flat maps, kept out of this header like SymbolMap's index; every rising row of an update
+  // looks its symbol up here while alerts are on. Never null, also after a move.
   struct BySymbol;
 
   std::deque<Alert> log_;  // newest first
