@@ -5,6 +5,7 @@
 
 #include "common/local_time.hpp"
 #include "state/app_alerts.hpp"
+#include "state/app_watch.hpp"
 #include "state/parse.hpp"
 
 namespace tickerloom {
@@ -16,8 +17,10 @@ void apply_message(App& app, WsMessage& message) {
   switch (message.kind) {
     case MessageKind::Snapshot:
       app.alerts.reset_top();  // a snapshot never alerts: the rows it brings are the new baseline
+      keep_tracked_rows(app);
       app.symbols.assign_rows(message.symbol_rows, message.symbol_count);
       message.symbol_count = 0;  // the records went to the map; the message holds spares
+      drop_kept_rows_in_feed(app);
       break;
     case MessageKind::Update:
       app.symbols.update_rows(std::span(message.symbol_rows.data(), message.symbol_count));
@@ -32,11 +35,19 @@ void apply_message(App& app, WsMessage& message) {
   }
 }
 
+void record_prices(App& app, const WsMessage& message, WallTime at) {
+  if (message.kind == MessageKind::Snapshot || message.kind == MessageKind::Update) {
+    // A snapshot brings highs made while the client was not looking: they set the count only.
+    app.history.record(message.symbols(), at, message.kind == MessageKind::Update);
+  }
+}
+
 void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader) {
   WsMessage& message = reader.message();
   if (!reader.read(text) || message.kind == MessageKind::Ping) return;
   {
     std::lock_guard lock(shared.m);
+    record_prices(shared.app, message, std::chrono::system_clock::now());
     if (shared.app.alerts_on) {
       apply_message(shared.app, message,
                     AlertTime{std::chrono::steady_clock::now(), local_time_text(std::chrono::system_clock::now())});

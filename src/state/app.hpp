@@ -12,9 +12,11 @@
 
 #include "state/alerts.hpp"
 #include "state/parse.hpp"
+#include "state/price_history.hpp"
 #include "state/records.hpp"
 #include "state/symbol_map.hpp"
 #include "state/update_signal.hpp"
+#include "state/watch_list.hpp"
 
 namespace tickerloom {
 
@@ -31,6 +33,8 @@ struct ViewState {
   bool help_open = false;      // true while the help overlay covers the screen
   bool alerts_on = false;      // whether alerts are checked and shown
   bool alert_log_open = false; // true while the alert log covers the screen
+  std::optional<std::string> detail;  // the symbol whose detail covers the table panel, while open
+  WatchList watch;             // the watched symbols, in the order watched
 
   bool operator==(const ViewState&) const = default;
 };
@@ -47,6 +51,8 @@ struct App : ViewState {
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
   Alerts alerts;               // raised alerts and their marks; checked only while alerts_on
+  PriceHistory history;        // the prices and new highs seen per symbol
+  std::vector<SymbolRow> kept_rows;  // the last rows of watched symbols and of the detail's that left the feed
 };
 
 // The App behind its one mutex; every access to app holds m.
@@ -72,6 +78,10 @@ void set_connected(Shared& shared, bool connected);
 // Records, under the lock, when the feed's next connection attempt is due; the transports
 // call it as they start waiting after a failed or lost connection.
 void note_retry_at(Shared& shared, SteadyTime at);
+
+// Records the prices and new highs of a snapshot or an update in app.history, dated at; the
+// caller holds the lock and applies the message after.
+void record_prices(App& app, const WsMessage& message, WallTime at);
 
 // Applies a parsed message to the state; the caller holds the lock. The rows are swapped in,
 // so the message gets back records whose strings the next parse reuses (and holds

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "state/app_watch.hpp"
 #include "state/search.hpp"
 
 namespace tickerloom {
@@ -119,37 +120,62 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyAt k
                    [&](auto pass) { return select_rows<K>(app, view, key_at, pass); });
 }
 
+// Calls body with the function that gives a slot's sort value under view: one integer, float
+// or symbol key per sort key, read from the columns.
+template <class R, class Body>
+R with_key(const App& app, const ViewSpec& view, Body body) {
+  const ViewColumns& c = app.symbols.columns();
+  const bool magnitude = view.by_magnitude;
+  switch (view.sort_key) {
+    case SortKey::Vol:
+      return body([v = c.vol.data()](std::size_t i) { return v[i]; });
+    case SortKey::Tc:
+      return body([v = c.tc.data()](std::size_t i) { return v[i]; });
+    case SortKey::Vpm:
+      return body([v = c.vpm.data()](std::size_t i) { return v[i]; });
+    case SortKey::Hodc:
+      return body([v = c.hodc.data()](std::size_t i) { return v[i]; });
+    case SortKey::Chg:
+      return body([v = c.chg.data(), magnitude](std::size_t i) { return magnitude ? std::fabs(v[i]) : v[i]; });
+    case SortKey::Gap:
+      return body([v = c.gap.data(), magnitude](std::size_t i) { return magnitude ? std::fabs(v[i]) : v[i]; });
+    case SortKey::Sym:
+      return body([&app, v = c.sym8.data()](std::size_t i) { return SymKey{v[i], &app.symbols.row(i).sym}; });
+  }
+  return R{};
+}
+
 }  // namespace
 
 std::vector<SymbolRow> get_rows(const App& app) {
   assert(app.tab < VIEWS.size());
   if (app.tab >= VIEWS.size()) return {};
   const ViewSpec& view = VIEWS[app.tab];
-  const ViewColumns& c = app.symbols.columns();
-  const bool magnitude = view.by_magnitude;
-  switch (view.sort_key) {
-    case SortKey::Vol:
-      return select_rows<std::int64_t>(app, view, [v = c.vol.data()](std::size_t i) { return v[i]; });
-    case SortKey::Tc:
-      return select_rows<std::int64_t>(app, view, [v = c.tc.data()](std::size_t i) { return v[i]; });
-    case SortKey::Vpm:
-      return select_rows<std::int64_t>(app, view, [v = c.vpm.data()](std::size_t i) { return v[i]; });
-    case SortKey::Hodc:
-      return select_rows<std::uint32_t>(app, view, [v = c.hodc.data()](std::size_t i) { return v[i]; });
-    case SortKey::Chg:
-      return select_rows<double>(app, view, [v = c.chg.data(), magnitude](std::size_t i) {
-        return magnitude ? std::fabs(v[i]) : v[i];
-      });
-    case SortKey::Gap:
-      return select_rows<double>(app, view, [v = c.gap.data(), magnitude](std::size_t i) {
-        return magnitude ? std::fabs(v[i]) : v[i];
-      });
-    case SortKey::Sym:
-      return select_rows<SymKey>(app, view, [&app, v = c.sym8.data()](std::size_t i) {
-        return SymKey{v[i], &app.symbols.row(i).sym};
-      });
-  }
-  return {};
+  return with_key<std::vector<SymbolRow>>(app, view, [&](auto key_at) {
+    return select_rows<decltype(key_at(std::size_t{}))>(app, view, key_at);
+  });
+}
+
+std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym) {
+  const SymbolMap& map = app.symbols;
+  const SymbolRow* row = map.find(sym);
+  if (row == nullptr || tab >= VIEWS.size()) return std::nullopt;
+  const auto slot = static_cast<std::size_t>(row - &map.row(0));  // the slots are the rows in order
+  const ViewSpec& view = VIEWS[tab];
+  return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
+    return with_pass(map, view.filter, [&](auto pass) -> std::optional<std::size_t> {
+      if (!pass(slot)) return std::nullopt;
+      const auto key = key_at(slot);
+      std::size_t place = 0;
+      for (std::size_t i = 0; i < map.size(); ++i) {
+        if (i == slot || !pass(i)) continue;
+        // As the stable sort over the walk orders them: ties by slot.
+        const int order = three_way(key_at(i), key);
+        place += (order == 0 ? i < slot : (view.ascending ? order < 0 : order > 0)) ? 1 : 0;
+      }
+      return place;
+    });
+  });
 }
 
 std::vector<AhRow> get_ah_rows(const App& app) {
@@ -168,6 +194,7 @@ std::size_t total_rows(const App& app) {
     for (const AhRow& row : app.ah_rows) count += query.matches(row.sym, row.name) ? 1 : 0;
     return count;
   }
+  if (app.tab == kWatchTab) return get_watch_rows(app).size();
   assert(app.tab < VIEWS.size());
   if (app.tab >= VIEWS.size()) return 0;
   const ViewSpec& view = VIEWS[app.tab];
@@ -181,6 +208,22 @@ std::size_t total_rows(const App& app) {
     }
   });
   return count;
+}
+
+std::vector<std::string> view_symbols(const App& app) {
+  std::vector<std::string> syms;
+  const auto take = [&syms](auto rows) {
+    syms.reserve(rows.size());
+    for (auto& row : rows) syms.push_back(std::move(row.sym));
+  };
+  if (app.tab == kAfterHoursTab) {
+    take(get_ah_rows(app));
+  } else if (app.tab == kWatchTab) {
+    take(get_watch_rows(app));
+  } else {
+    take(get_rows(app));
+  }
+  return syms;
 }
 
 }  // namespace tickerloom

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +52,8 @@ inline constexpr std::array<ViewSpec, 8> VIEWS{{
 
 // The tab of the after-hours view.
 inline constexpr std::size_t kAfterHoursTab = 8;
+// The tab of the watch view (the watched symbols), selectable while a symbol is watched.
+inline constexpr std::size_t kWatchTab = 9;
 
 // Copies of the rows of view app.tab (0..7): filtered, priced above 0, matching the search,
 // ordered as a stable sort over the map's walk would order them, at most max_rows.
@@ -59,7 +63,15 @@ std::vector<SymbolRow> get_rows(const App& app);
 std::vector<AhRow> get_ah_rows(const App& app);
 
 // How many rows the current view shows: get_rows' length for tab 0..7, the matching
-// after-hours rows for tab 8. Counts without copying or sorting.
+// after-hours rows for tab 8 and watch rows for tab 9. Counts without copying or sorting.
 std::size_t total_rows(const App& app);
+
+// The symbols of the rows the current view shows, in its order.
+std::vector<std::string> view_symbols(const App& app);
+
+// Where sym stands in the order of view tab (0..7) over all rows, the search and the row cap
+// aside: 0 for the first; none when the view's filter or price test leaves it out, or it has no
+// row. Where get_rows shows it, this is its index there.
+std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym);
 
 }  // namespace tickerloom

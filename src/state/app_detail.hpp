@@ -1,0 +1,22 @@
+#pragma once
+// The detail of one symbol, drawn over the table panel: opening, closing, and moving it along
+// the rows of the view on screen.
+
+#include <string>
+
+#include "state/app.hpp"
+
+namespace tickerloom {
+
+// Opens the detail of sym (or moves an open one to it).
+void open_detail(App& app, std::string sym);
+
+// Closes the detail.
+void close_detail(App& app);
+
+// Moves the detail to the row step rows away in the current view's order (-1 the row before,
+// 1 the row after), as the table shows it (search and row cap applied). Nothing happens when
+// no row is there, or the detail's symbol is not among the view's rows.
+void move_detail(App& app, int step);
+
+}  // namespace tickerloom

@@ -1,0 +1,72 @@
+#include "state/app_watch.hpp"
+
+#include <algorithm>
+
+#include "state/search.hpp"
+#include "state/views.hpp"
+
+namespace tickerloom {
+namespace {
+
+bool tracked(const App& app, std::string_view sym) { return app.watch.contains(sym) || app.detail == sym; }
+
+}  // namespace
+
+const SymbolRow* tracked_row(const App& app, std::string_view sym) {
+  if (const SymbolRow* row = app.symbols.find(sym)) return row;
+  const auto it = std::find_if(app.kept_rows.begin(), app.kept_rows.end(),
+                               [sym](const SymbolRow& row) { return row.sym == sym; });
+  return it == app.kept_rows.end() ? nullptr : &*it;
+}
+
+bool in_feed(const App& app, std::string_view sym) { return app.symbols.contains(sym); }
+
+void toggle_watch(App& app, std::string_view sym) {
+  if (app.watch.toggle(sym)) return;
+  drop_untracked_rows(app);
+  if (app.watch.empty() && app.tab == kWatchTab) {
+    app.tab = 0;
+    app.scroll = 0;
+  }
+}
+
+std::vector<SymbolRow> get_watch_rows(const App& app) {
+  const SearchQuery query(app.search);
+  std::vector<SymbolRow> rows;
+  for (const std::string& sym : app.watch.symbols()) {
+    const SymbolRow* row = tracked_row(app, sym);
+    if (row != nullptr) {
+      if (query.matches(row->sym, row->name)) rows.push_back(*row);
+    } else if (query.matches(sym, std::nullopt)) {
+      SymbolRow& bare = rows.emplace_back();
+      bare.sym = sym;
+    }
+  }
+  return rows;
+}
+
+void keep_tracked_rows(App& app) {
+  const auto keep = [&app](std::string_view sym) {
+    const SymbolRow* row = app.symbols.find(sym);
+    if (row == nullptr) return;
+    const auto it = std::find_if(app.kept_rows.begin(), app.kept_rows.end(),
+                                 [sym](const SymbolRow& kept) { return kept.sym == sym; });
+    if (it == app.kept_rows.end()) {
+      app.kept_rows.push_back(*row);
+    } else {
+      *it = *row;
+    }
+  };
+  for (const std::string& sym : app.watch.symbols()) keep(sym);
+  if (app.detail) keep(*app.detail);
+}
+
+void drop_kept_rows_in_feed(App& app) {
+  std::erase_if(app.kept_rows, [&app](const SymbolRow& row) { return app.symbols.contains(row.sym); });
+}
+
+void drop_untracked_rows(App& app) {
+  std::erase_if(app.kept_rows, [&app](const SymbolRow& row) { return !tracked(app, row.sym); });
+}
+
+}  // namespace tickerloom

@@ -1,0 +1,38 @@
+#pragma once
+// How the watch list meets the state: watching and unwatching, the rows of the watch view, and
+// the last rows of tracked symbols (the watched ones and the detail's) that left the feed.
+
+#include <string_view>
+#include <vector>
+
+#include "state/app.hpp"
+#include "state/records.hpp"
+
+namespace tickerloom {
+
+// The row of sym: the state's, else the last one kept after it left the feed (for a watched
+// symbol or the detail's); null when there is neither.
+const SymbolRow* tracked_row(const App& app, std::string_view sym);
+
+// Whether sym has a row in the state now.
+bool in_feed(const App& app, std::string_view sym);
+
+// Watches sym or stops watching it. Unwatching the last symbol while the watch view is
+// selected selects the first view.
+void toggle_watch(App& app, std::string_view sym);
+
+// The rows of the watch view: each watched symbol's tracked_row (a row holding only the symbol
+// when there is none), in the order watched, that matches the search; no cap, no price test.
+std::vector<SymbolRow> get_watch_rows(const App& app);
+
+// Before a snapshot replaces the rows: keeps a copy of the rows of the tracked symbols, should
+// the snapshot leave them out. Costs a lookup per tracked symbol.
+void keep_tracked_rows(App& app);
+
+// After the snapshot: drops the copies of symbols the state holds again.
+void drop_kept_rows_in_feed(App& app);
+
+// Drops the copies of symbols no longer tracked (unwatched, detail closed or moved on).
+void drop_untracked_rows(App& app);
+
+}  // namespace tickerloom

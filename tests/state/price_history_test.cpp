@@ -1,0 +1,161 @@
+// The price history: a point per price change, the last kHistoryPrices kept oldest first, new
+// highs dated only when an update raises the count, the moments to a tenth of a second; and
+// apply_ws_message records what it applies.
+
+#include "state/price_history.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "state/app.hpp"
+#include "state/parse.hpp"
+
+namespace tickerloom {
+namespace {
+
+using namespace std::chrono_literals;
+
+const WallTime kT0 = WallTime{} + std::chrono::hours(24 * 20000);
+
+SymbolRow row(const std::string& sym, double last, std::uint32_t hodc = 0) {
+  SymbolRow r;
+  r.sym = sym;
+  r.last = last;
+  r.hodc = hodc;
+  return r;
+}
+
+std::vector<float> prices_of(const PriceHistory& h, const std::string& sym) {
+  std::vector<float> out;
+  if (const auto found = h.find(sym)) {
+    for (const PricePoint& p : found->prices) out.push_back(p.price);
+  }
+  return out;
+}
+
+void record(PriceHistory& h, std::vector<SymbolRow> rows, WallTime at, bool dated_highs = true) {
+  h.record(rows, at, dated_highs);
+}
+
+TEST(PriceHistory, APointPerPriceChangeOnlyAndNoneForPricesAtOrBelowZero) {
+  PriceHistory h;
+  EXPECT_FALSE(h.find("AAA"));
+  record(h, {row("AAA", 10.0), row("BBB", 0.0)}, kT0);
+  record(h, {row("AAA", 10.0)}, kT0 + 1s);  // unchanged: no point
+  record(h, {row("AAA", 10.5), row("BBB", -1.0)}, kT0 + 2s);
+  record(h, {row("AAA", std::nan("")), row("BBB", 3.0)}, kT0 + 3s);
+  record(h, {row("AAA", 10.0)}, kT0 + 4s);  // back to an earlier price: a change
+  EXPECT_EQ(prices_of(h, "AAA"), (std::vector<float>{10.0F, 10.5F, 10.0F}));
+  EXPECT_EQ(prices_of(h, "BBB"), (std::vector<float>{3.0F}));
+  // A symbol seen only without a price has a history without prices.
+  record(h, {row("CCC", 0.0)}, kT0 + 5s);
+  ASSERT_TRUE(h.find("CCC"));
+  EXPECT_TRUE(h.find("CCC")->prices.empty());
+  EXPECT_EQ(h.size(), 3u);
+  // The moments of the points: the first, the change at 2 s, the return at 4 s.
+  const auto aaa = h.find("AAA");
+  ASSERT_TRUE(aaa);
+  EXPECT_EQ(aaa->prices[0].at, kT0);
+  EXPECT_EQ(aaa->prices[1].at, kT0 + 2s);
+  EXPECT_EQ(aaa->prices[2].at, kT0 + 4s);
+}
+
+TEST(PriceHistory, KeepsTheLastPricesOldestFirstToATenthOfASecond) {
+  PriceHistory h;
+  const std::size_t n = kHistoryPrices + 5;
+  for (std::size_t i = 0; i < n; ++i) {
+    // 250 ms apart: kept as 200, 500, 700, 1000 ms ... (whole tenths, cut)
+    record(h, {row("AAA", 1.0 + static_cast<double>(i))}, kT0 + 250ms * static_cast<int>(i));
+  }
+  const auto found = h.find("AAA");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->prices.size(), kHistoryPrices);
+  for (std::size_t k = 0; k < kHistoryPrices; ++k) {
+    const std::size_t i = n - kHistoryPrices + k;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(found->prices[k].price, static_cast<float>(1.0 + static_cast<double>(i)));
+    const auto ms = static_cast<long>(250 * i);
+    EXPECT_EQ(found->prices[k].at, kT0 + std::chrono::milliseconds(ms - ms % 100));
+  }
+}
+
+TEST(PriceHistory, NewHighsAreDatedWhenAnUpdateRaisesTheCountNewestFirst) {
+  PriceHistory h;
+  record(h, {row("AAA", 10.0, 4)}, kT0);            // the first sighting sets the count
+  record(h, {row("AAA", 10.1, 4)}, kT0 + 1s);       // same count
+  record(h, {row("AAA", 10.2, 6)}, kT0 + 2s);       // a rise by two: one moment
+  record(h, {row("AAA", 10.3, 2)}, kT0 + 3s);       // a lower count (a new day) is taken over
+  record(h, {row("AAA", 10.4, 3)}, kT0 + 4s);       // and rises from there
+  record(h, {row("AAA", 10.5, 9)}, kT0 + 5s, false);  // a snapshot: taken over, not dated
+  record(h, {row("AAA", 10.6, 10)}, kT0 + 6s);
+  record(h, {row("AAA", 10.6, 11)}, kT0 + 7s);      // dated even when the price stays
+  const auto found = h.find("AAA");
+  ASSERT_TRUE(found);
+  static_assert(kHistoryHighs == 3);
+  EXPECT_EQ(found->highs, (std::vector<WallTime>{kT0 + 7s, kT0 + 6s, kT0 + 4s}));
+}
+
+TEST(PriceHistory, AClockSetBackCountsAsTheFirstMomentAndHugePricesStayFinite) {
+  PriceHistory h;
+  record(h, {row("AAA", 1.0)}, kT0);
+  record(h, {row("AAA", 2.0)}, kT0 - 1h);
+  record(h, {row("AAA", 1e300)}, kT0 + 1s);
+  const auto found = h.find("AAA");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->prices.size(), 3u);
+  EXPECT_EQ(found->prices[1].at, kT0);
+  EXPECT_EQ(found->prices[2].price, std::numeric_limits<float>::max());
+}
+
+TEST(PriceHistory, CopiesAreDeepAndAMovedFromHistoryIsEmptyAndUsable) {
+  PriceHistory h;
+  std::vector<SymbolRow> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back(row("S" + std::to_string(i), 1.0 + i));
+  record(h, rows, kT0);
+  PriceHistory copy(h);
+  record(h, {row("S7", 99.0)}, kT0 + 1s);
+  EXPECT_EQ(prices_of(copy, "S7"), (std::vector<float>{8.0F}));
+  EXPECT_EQ(prices_of(h, "S7"), (std::vector<float>{8.0F, 99.0F}));
+  // Every symbol is found in the copy, whose index was built for its own rings.
+  for (int i = 0; i < 200; ++i) ASSERT_TRUE(copy.find("S" + std::to_string(i))) << i;
+
+  PriceHistory moved(std::move(h));
+  EXPECT_EQ(moved.size(), 200u);
+  EXPECT_EQ(h.size(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from history stays usable
+  record(h, {row("NEW", 5.0)}, kT0);
+  EXPECT_EQ(prices_of(h, "NEW"), (std::vector<float>{5.0F}));
+  copy = std::move(moved);
+  EXPECT_EQ(copy.size(), 200u);
+  EXPECT_FALSE(moved.find("S1"));  // NOLINT(bugprone-use-after-move)
+  moved = copy;
+  EXPECT_EQ(prices_of(moved, "S7"), (std::vector<float>{8.0F, 99.0F}));
+}
+
+TEST(PriceHistory, ApplyWsMessageRecordsSnapshotsAndUpdates) {
+  Shared shared(50);
+  MessageReader reader;
+  const auto text = [](const std::string& type, double last, int hodc) {
+    return R"({"type":")" + type + R"(","symbols":[{"sym":"AAA","last":)" + std::to_string(last) +
+           R"(,"vol":1,"hod":1,"hodc":)" + std::to_string(hodc) + R"(,"dvol":1,"tc":1,"vpm":1}]})";
+  };
+  const WallTime before = std::chrono::system_clock::now();
+  apply_ws_message(shared, text("snapshot", 1.5, 1), reader);
+  apply_ws_message(shared, text("update", 1.75, 2), reader);
+  apply_ws_message(shared, text("snapshot", 2.0, 5), reader);
+  apply_ws_message(shared, R"({"type":"ping"})", reader);
+  const WallTime after = std::chrono::system_clock::now();
+  const auto found = shared.app.history.find("AAA");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(prices_of(shared.app.history, "AAA"), (std::vector<float>{1.5F, 1.75F, 2.0F}));
+  ASSERT_EQ(found->highs.size(), 1u);  // the update's; the second snapshot's rise is not dated
+  EXPECT_GE(found->highs[0], before - kHistoryTick);
+  EXPECT_LE(found->highs[0], after);
+}
+
+}  // namespace
+}  // namespace tickerloom
