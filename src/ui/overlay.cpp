@@ -20,6 +20,14 @@ std::string right_to(std::string_view text, std::size_t width) {
   return std::string(w < width ? width - w : 0, ' ') + std::string(text);
 }
 
+std::string cut_to(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t used = 0;
+  term::GraphemeReader reader(text);
+  for (term::Grapheme g; reader.next(g) && used + g.width <= width; used += g.width) out += g.symbol;
+  return out;
+}
+
 term::Rect overlay_area(term::Rect screen, const std::vector<term::Line>& lines) {
   std::size_t text_width = 0;
   for (const term::Line& line : lines) text_width = std::max(text_width, line.width());

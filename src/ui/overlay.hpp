@@ -18,6 +18,8 @@ namespace tickerloom::ui {
 std::string pad_to(std::string_view text, std::size_t width);
 // Blanks up to width cells followed by text (as it is when it is wider).
 std::string right_to(std::string_view text, std::size_t width);
+// The start of text that fits width cells (a wide character that would cross it is left out).
+std::string cut_to(std::string_view text, std::size_t width);
 
 // The place of a box holding lines on a screen of the given area: its full size (the widest
 // line plus a blank column and the border on each side), centred, cut to the screen when the

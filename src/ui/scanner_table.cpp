@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/utf8.hpp"
+#include "state/app_watch.hpp"
 #include "state/views.hpp"
 #include "term/block.hpp"
 #include "term/layout.hpp"
@@ -91,10 +92,14 @@ term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::ui
 
 }  // namespace
 
-term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe) {
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark) {
   std::vector<term::Line> cells;
   cells.reserve(kSymbolColumns.size());
-  cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
+  if (mark == RowMark::Watched) {
+    cells.push_back(term::Line({{"•", styles::kYellow}, {left_aligned(row.sym, 6).substr(1), styles::kSymbolCell}}));
+  } else {
+    cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
+  }
   cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
   cells.push_back(percent_cell(row.chg));
   cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
@@ -108,6 +113,11 @@ term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe) {
   cells.push_back(cell(right_aligned(fit_count(row.hodc, 6), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
   cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
   cells.push_back(cell(right_aligned(fit_volume(row.vpm, 6), 6)));
+  if (mark == RowMark::Gone) {
+    for (term::Line& c : cells) {
+      for (term::Span& span : c.spans) span.style = span.style.fg(term::colors::dark_gray);
+    }
+  }
   return term::Row(std::move(cells), stripe);
 }
 
@@ -155,12 +165,24 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
     term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader,
                                     format_ah_row, highlighted),
                        table_area, buf);
+  } else if (app.tab == kWatchTab) {
+    const std::vector<SymbolRow> rows = get_watch_rows(app);
+    count = rows.size();
+    const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
+      return format_symbol_row(row, stripe, in_feed(app, row.sym) ? RowMark::None : RowMark::Gone);
+    };
+    term::render_table(
+        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format, highlighted),
+        table_area, buf);
   } else {
     const std::vector<SymbolRow> rows = get_rows(app);
     count = rows.size();
-    term::render_table(window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader,
-                                    format_symbol_row, highlighted),
-                       table_area, buf);
+    const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
+      return format_symbol_row(row, stripe, app.watch.contains(row.sym) ? RowMark::Watched : RowMark::None);
+    };
+    term::render_table(
+        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format, highlighted),
+        table_area, buf);
     if (shown != nullptr && app.alerts_on) {
       ShownTop& top = shown->emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});
       for (std::size_t i = 0; i < rows.size() && i < kTopRows; ++i) top.syms.push_back(rows[i].sym);

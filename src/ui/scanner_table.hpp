@@ -46,8 +46,16 @@ inline constexpr std::array<Column, 6> kAfterHoursColumns{{
     {" $Vol   ", 8},
 }};
 
-// The cells of one symbol row in the table views' columns, under the given stripe style.
-term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe);
+// How a symbol row is marked beyond its figures.
+enum class RowMark : std::uint8_t {
+  None,
+  Watched,  // a watched symbol in a view other than the watch view: a yellow "•" before the symbol
+  Gone,     // a watched symbol no longer in the feed, in the watch view: every cell dark gray
+};
+
+// The cells of one symbol row in the table views' columns, under the given stripe style. The
+// mark takes the blank before the symbol, so no column moves.
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
 
 // The cells of one after-hours row in the after-hours columns, under the given stripe style.
 term::Row format_ah_row(const AhRow& row, const term::Style& stripe);
@@ -72,8 +80,9 @@ std::optional<TablePanelLayout> table_panel_layout(term::Rect area);
 
 // Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
 // bar, a blank line, the table of the selected view and the key legend. Only the rows of the
-// window are formatted. While alerts are on, the rows of symbols highlighted at now show in
-// reverse video, and shown (when given) receives the first rows of a table view drawn.
+// window are formatted; watched symbols carry their mark. While alerts are on, the rows of
+// symbols highlighted at now show in reverse video, and shown (when given) receives the first
+// rows of a table view (1..8) drawn.
 void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
                   std::optional<ShownTop>* shown = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "term/layout.hpp"
 #include "ui/alert_log.hpp"
+#include "ui/detail.hpp"
 #include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/summary.hpp"
@@ -26,6 +27,8 @@ void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now, s
   const ScreenLayout layout = screen_layout(frame.area());
   render_summary(app, layout.summary, frame, now);
   render_table(app, layout.lower, frame, now, shown);
+  // Over the table panel only: a frame that redraws the summary alone leaves it be.
+  render_detail(app, layout.lower, frame);
   render_overlays(app, frame.area(), frame);
 }
 
@@ -42,6 +45,16 @@ std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16
     if (x >= label.begin && x < label.end) return label.tab;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> row_at(term::Rect screen, std::size_t scroll, std::size_t count, std::uint16_t column,
+                                  std::uint16_t row) {
+  const auto panel = table_panel_layout(screen_layout(screen).lower);
+  // The table's first line is its header.
+  if (!panel || !panel->table.contains(column, row) || row == panel->table.y) return std::nullopt;
+  const std::size_t at = window_start(scroll, count) + (row - panel->table.y - 1);
+  if (at >= count) return std::nullopt;
+  return at;
 }
 
 std::uint16_t table_page_size(term::Rect screen) {

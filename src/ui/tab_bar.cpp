@@ -20,7 +20,7 @@ struct Segment {
 // The bar's pieces in order; both the drawing and the click positions come from here.
 std::vector<Segment> tab_bar_segments(const App& app) {
   std::vector<Segment> segments;
-  segments.reserve(2 * VIEWS.size() + 4);
+  segments.reserve(2 * VIEWS.size() + 6);
   for (std::size_t i = 0; i < VIEWS.size(); ++i) {
     if (i > 0) segments.push_back({" ", std::nullopt});
     segments.push_back(
@@ -29,6 +29,10 @@ std::vector<Segment> tab_bar_segments(const App& app) {
   segments.push_back({" ", std::nullopt});
   segments.push_back(
       {{"[9:AH]", app.tab == kAfterHoursTab ? styles::kSelectedAhTab : styles::kMuted}, kAfterHoursTab});
+  if (!app.watch.empty()) {
+    segments.push_back({" ", std::nullopt});
+    segments.push_back({{"[0:Watch]", app.tab == kWatchTab ? styles::kSelectedTab : styles::kMuted}, kWatchTab});
+  }
   if (app.search_mode) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});

@@ -17,6 +17,8 @@
 
 #include "state/app.hpp"
 #include "state/app_alerts.hpp"
+#include "state/app_detail.hpp"
+#include "state/app_watch.hpp"
 #include "state/views.hpp"
 #include "support/output_pipe.hpp"
 #include "term/diff.hpp"
@@ -61,7 +63,8 @@ class ScreenModel {
             pen_ = params;
             break;
           default:
-            EXPECT_TRUE(params == "?25" && (bytes[end] == 'l' || bytes[end] == 'h')) << params << bytes[end];
+            EXPECT_TRUE((params == "?25" || params == "?2026") && (bytes[end] == 'l' || bytes[end] == 'h'))
+                << params << bytes[end];
         }
         i = end + 1;
         continue;
@@ -306,6 +309,53 @@ TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
       EXPECT_NE(bytes, kHide);
     }
     const ScreenModel expected = whole(step.now);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+  }
+}
+
+
+TEST_F(FrameTest, DetailAndWatchListRedrawWhenTheyChangeAndIdleFramesStayIdle) {
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  App& app = shared_.app;
+  const auto message = [](const char* type, const char* sym, double last) {
+    return std::string(R"({"type":")") + type + R"(","symbols":[{"sym":")" + sym + R"(","last":)" +
+           std::to_string(last) + R"(,"vol":5000,"hod":5,"hodc":1,"dvol":1,"tc":1,"vpm":1}]})";
+  };
+  const auto feed = [&](const std::string& text) {
+    apply_ws_message(shared_, text, reader_);
+    app.last_message_at = t0_;  // the age stays as it was
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool idle;
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, false},
+      {"the detail opens", [&] { open_detail(app, "S5"); }, false},
+      {"idle under the detail", [] {}, true},
+      {"an update changes its row", [&] { feed(message("update", "S5", 42.5)); }, false},
+      {"idle", [] {}, true},
+      {"watched", [&] { toggle_watch(app, "S5"); }, false},
+      {"moved on to the next row", [&] { move_detail(app, 1); }, false},
+      {"closed, the watch view", [&] { close_detail(app); app.tab = kWatchTab; }, false},
+      {"a snapshot drops the watched symbol", [&] { feed(message("snapshot", "S200", 3.0)); }, false},
+      {"idle with its row dimmed", [] {}, true},
+      {"unwatched", [&] { toggle_watch(app, "S5"); }, false},
+      {"idle", [] {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::string out = frame(t0_ + 300ms);
+    if (step.idle) {
+      EXPECT_EQ(out, kHide);
+    } else {
+      EXPECT_NE(out, kHide);
+    }
+    const ScreenModel expected = whole(t0_ + 300ms);
     EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
   }
 }

@@ -39,6 +39,15 @@ TEST(Help, NamesEveryKeyStatusAndColumn) {
   EXPECT_EQ(area.height, help_lines().size() + 2);
 }
 
+TEST(Help, NamesTheDetailAndWatchKeys) {
+  std::string all;
+  for (const term::Line& line : help_lines()) all += line_text(line) + "\n";
+  for (const char* words : {"Enter click", "the first row shown", "a click any row", "in detail", "↑↓ k j",
+                            "w watch", "Enter Esc q close", "0 the watch list"}) {
+    EXPECT_NE(all.find(words), std::string::npos) << words;
+  }
+}
+
 TEST(Help, CentredOverABlankedScreenOrCutToASmallOne) {
   struct Case {
     const char* name;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/app_watch.hpp"
+#include "state/views.hpp"
 #include "support/buffer_assert.hpp"
 #include "ui/screen_test_support.hpp"
 #include "ui/styles.hpp"
@@ -296,6 +298,46 @@ TEST(ScannerTable, WindowStart) {
     SCOPED_TRACE(testing::Message() << c.scroll << " of " << c.count);
     EXPECT_EQ(window_start(c.scroll, c.count), c.expected);
   }
+}
+
+TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft) {
+  App app = three_rows();
+  const Buffer before = draw(app, 90, 9);
+  toggle_watch(app, "ABCDEFGH");
+  const Buffer marked = draw(app, 90, 9);
+  // The second row's blank before the symbol becomes a yellow dot; no other cell of the table
+  // changes (the tab bar gains its watch tab).
+  for (std::uint16_t y = 2; y < 9; ++y) {
+    for (std::uint16_t x = 0; x < 90; ++x) {
+      if (x == 1 && y == 5) continue;
+      ASSERT_EQ(marked.cell(x, y), before.cell(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(marked.cell(1, 5).symbol, "•");
+  EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
+  EXPECT_EQ(marked.cell(1, 5).bg, before.cell(1, 5).bg);  // the stripe stays
+
+  // The watch view: in the order watched, without the mark; a symbol a snapshot dropped keeps
+  // its last row, every cell dark gray.
+  toggle_watch(app, "AAPL");
+  WsMessage snapshot;
+  snapshot.kind = MessageKind::Snapshot;
+  snapshot.symbol_rows = {app.symbols.at("AAPL")};
+  snapshot.symbol_count = 1;
+  apply_message(app, snapshot);
+  app.tab = kWatchTab;
+  const Buffer watch = draw(app, 110, 9);
+  EXPECT_NE(row_text(watch, 1).find("[9:AH] [0:Watch]"), std::string::npos) << row_text(watch, 1);
+  EXPECT_EQ(row_text(watch, 4).substr(0, 60), row_text(before, 5).substr(0, 60));
+  EXPECT_EQ(row_text(watch, 5).substr(0, 60), row_text(before, 4).substr(0, 60));
+  for (std::uint16_t x = 1; x < 86; ++x) {
+    if (watch.cell(x, 4).symbol != " ") {
+      EXPECT_EQ(watch.cell(x, 4).fg, term::colors::dark_gray) << x;
+    }
+  }
+  EXPECT_EQ(watch.cell(2, 5).fg, term::colors::white);  // AAPL is in the feed
+  EXPECT_EQ(watch.cell(1, 5).symbol, " ");
+  EXPECT_NE(row_text(watch, 7).find("1/2"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "state/app_watch.hpp"
+#include "state/views.hpp"
 #include "support/buffer_assert.hpp"
 #include "ui/screen_test_support.hpp"
 #include "ui/styles.hpp"
@@ -94,6 +96,30 @@ TEST(TabBar, CutAtTheRightEnd) {
   expected.set_style(Rect{0, 0, 10, 1}, styles::kSelectedTab);
   expected.set_style(Rect{11, 0, 5, 1}, styles::kMuted);
   EXPECT_BUFFER_EQ(expected, bar(app, 16));
+}
+
+TEST(TabBar, TheWatchTabFollowsTheAfterHoursTabWhileASymbolIsWatched) {
+  App app(50);
+  app.search = "aa";
+  EXPECT_EQ(test::row_text(bar(app, 110), 0), std::string(kTabs) + "  Filter: aa" + std::string(10, ' '));
+  for (std::size_t tab : {std::size_t{0}, kWatchTab}) {
+    SCOPED_TRACE(tab);
+    toggle_watch(app, "X");
+    app.tab = tab;
+    Buffer expected = Buffer::with_lines({std::string(kTabs) + " [0:Watch]  Filter: aa"});
+    style_tabs(expected, tab == 0 ? "[1:Volume]" : "", styles::kSelectedTab);
+    style_piece(expected, 0, "[0:Watch]", tab == kWatchTab ? styles::kSelectedTab : styles::kMuted);
+    style_piece(expected, 0, "Filter: aa", styles::kCyan);
+    EXPECT_BUFFER_EQ(expected, bar(app, expected.area().width));
+    const std::vector<TabLabel> labels = tab_labels(app);
+    ASSERT_EQ(labels.size(), 10u);
+    EXPECT_EQ(labels.back().tab, kWatchTab);
+    EXPECT_EQ(labels.back().begin, kTabs.size() + 1);
+    EXPECT_EQ(labels.back().end, kTabs.size() + 10);
+    toggle_watch(app, "X");  // the last one: the tab goes, and with it the watch view
+    EXPECT_EQ(tab_labels(app).size(), 9u);
+    EXPECT_EQ(app.tab, 0u);
+  }
 }
 
 }  // namespace
