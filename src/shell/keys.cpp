@@ -1,10 +1,15 @@
 #include "shell/keys.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/utf8.hpp"
 #include "state/app_alerts.hpp"
+#include "state/app_detail.hpp"
+#include "state/app_watch.hpp"
 #include "state/views.hpp"
+#include "ui/scanner_table.hpp"
 
 namespace tickerloom {
 namespace {
@@ -53,10 +58,19 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
   } else if (key.code == KeyCode::Esc) {
     app.search.clear();
     app.scroll = 0;
+  } else if (key.code == KeyCode::Enter) {
+    // The detail of the first row on screen.
+    const std::vector<std::string> syms = view_symbols(app);
+    if (!syms.empty()) open_detail(app, syms[ui::window_start(app.scroll, syms.size())]);
   } else if (is_char) {
     if (key.ch >= U'1' && key.ch <= U'9') {
       app.tab = static_cast<std::size_t>(key.ch - U'1');
       app.scroll = 0;
+    } else if (key.ch == U'0') {
+      if (!app.watch.empty()) {
+        app.tab = kWatchTab;
+        app.scroll = 0;
+      }
     } else if (key.ch == U'/') {
       app.search_mode = true;
       app.search.clear();
@@ -74,6 +88,20 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
     }
   }
   return false;
+}
+
+// While the detail is open: move along the view, watch or unwatch, close.
+void handle_detail_key(const term::KeyEvent& key, App& app) {
+  const bool is_char = key.code == KeyCode::Char;
+  if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
+    move_detail(app, -1);
+  } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
+    move_detail(app, 1);
+  } else if (is_char && key.ch == U'w') {
+    toggle_watch(app, *app.detail);
+  } else if (key.code == KeyCode::Enter || key.code == KeyCode::Esc || (is_char && key.ch == U'q')) {
+    close_detail(app);
+  }
 }
 
 // Whether key closes an overlay opened by the character opener: the opener, Esc or q.
@@ -96,6 +124,10 @@ bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
   }
   if (app.alert_log_open) {
     if (closes_overlay(key, U'!')) app.alert_log_open = false;
+    return false;
+  }
+  if (app.detail) {
+    handle_detail_key(key, app);
     return false;
   }
   if (app.search_mode) {
