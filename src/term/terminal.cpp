@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kClearScreen = "\x1b[2J";
+// A frame that writes cells is sent as one synchronized update: terminals that know the mode
+// show it at once instead of half-drawn, the others ignore it.
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 
 std::string system_message(int error) { return std::system_category().message(error); }
 
@@ -71,15 +75,22 @@ Buffer& Terminal::redraw_rows(int top, int bottom) {
 Result<void> Terminal::finish_frame() {
   const Rect area = back_.area();
   const bool whole = band_top_ == area.top() && band_bottom_ == area.bottom();
-  out_.assign(kHideCursor);
+  out_.assign(kBeginUpdate);
+  out_ += kHideCursor;
+  const std::size_t head = out_.size();
   if (full_redraw_) {
     // Only a whole frame can repaint an unknown screen; a caller that drew less is told so by
     // start_frame and the screen stays unknown until it draws everything.
-    if (!whole) return write_all(fd_, out_);
+    if (!whole) return write_all(fd_, kHideCursor);
     out_ += kClearScreen;
     append_full(back_, out_);
   } else if (band_top_ < band_bottom_) {
     append_diff_rows(front_, back_, band_top_, band_bottom_, out_);
+  }
+  if (out_.size() == head) {
+    out_.erase(0, kBeginUpdate.size());  // no cell changed: the cursor hide alone
+  } else {
+    out_ += kEndUpdate;
   }
   if (whole) {
     std::swap(front_, back_);

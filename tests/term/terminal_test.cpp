@@ -17,6 +17,8 @@ using term::Size;
 using term::Terminal;
 
 constexpr const char* kHide = "\x1b[?25l";
+// A frame that writes cells: one synchronized update holding the cursor hide and the cells.
+std::string update(const std::string& cells) { return "\x1b[?2026h" + std::string(kHide) + cells + "\x1b[?2026l"; }
 
 // A pipe standing in for the terminal, with an adjustable size.
 class TerminalTest : public ::testing::Test {
@@ -88,13 +90,13 @@ TEST_F(TerminalTest, FramesWriteHiddenCursorAndOnlyChangedCells) {
     buf.set_string(0, 0, "ab");
   }));
   EXPECT_EQ(seen, (Rect{0, 0, 4, 2}));
-  EXPECT_EQ(output(), std::string(kHide) + "\x1b[1;1Hab");
+  EXPECT_EQ(output(), update("\x1b[1;1Hab"));
 
   ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
   EXPECT_EQ(output(), kHide) << "an unchanged frame only hides the cursor";
 
   ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(1, 1, "z"); }));
-  EXPECT_EQ(output(), std::string(kHide) + "\x1b[1;1H  \x1b[2;2Hz") << "every frame starts from blank cells";
+  EXPECT_EQ(output(), update("\x1b[1;1H  \x1b[2;2Hz")) << "every frame starts from blank cells";
 }
 
 TEST_F(TerminalTest, ResizeClearsAndWritesEveryCell) {
@@ -110,7 +112,7 @@ TEST_F(TerminalTest, ResizeClearsAndWritesEveryCell) {
   }));
   EXPECT_EQ(seen, (Rect{0, 0, 3, 1}));
   EXPECT_EQ(terminal.area(), (Rect{0, 0, 3, 1}));
-  EXPECT_EQ(output(), std::string(kHide) + "\x1b[2J\x1b[1;1Hab ");
+  EXPECT_EQ(output(), update("\x1b[2J\x1b[1;1Hab "));
 
   ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
   EXPECT_EQ(output(), kHide);
@@ -142,7 +144,7 @@ TEST_F(TerminalTest, FailedWriteForcesAFullRedraw) {
 
     ASSERT_EQ(::dup2(write_fd_, fd), fd);  // the descriptor works again
     ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
-    EXPECT_EQ(output(), std::string(kHide) + "\x1b[2J\x1b[1;1Hab  \x1b[2;1H    ");
+    EXPECT_EQ(output(), update("\x1b[2J\x1b[1;1Hab  \x1b[2;1H    "));
   }
   ::close(fd);
 }

@@ -227,7 +227,7 @@ TEST_F(FrameTest, IdleFramesWriteOnlyTheCursorHideAndATickingAgeOnlyItsRow) {
 
   const std::string tick = frame(t0_ + 400ms);
   EXPECT_NE(screen_.row(0).find("last msg 0.4s"), std::string::npos);
-  EXPECT_LT(tick.size(), 40u);
+  EXPECT_LT(tick.size(), 40u + 16u);  // with the 16 bytes that make it one synchronized update
   for (int row : rows_moved_to(tick)) EXPECT_EQ(row, 1) << tick;
   EXPECT_TRUE(screen_ == whole(t0_ + 400ms));
 
