@@ -3,9 +3,9 @@
 // writes the border text, once a minute per symbol; a snapshot stays silent; a symbol pushed
 // into the top 10 alerts once; the log overlay lists the alerts.
 
+#include <cctype>
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -72,6 +72,15 @@ std::string styled_row_of(const TmuxSession& s, const std::string& sym) {
 }
 
 bool row_reversed(const TmuxSession& s, const std::string& sym) { return has_reverse(styled_row_of(s, sym)); }
+
+// Whether text is a time of day as the alerts show it, HH:MM:SS.
+bool is_clock(const std::string& text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return text.substr(0, 2) < "24" && text.substr(3, 2) < "60" && text.substr(6, 2) < "61";
+}
 
 // One feed row: sym with the given volume, last price and high-of-day count.
 std::string row(const std::string& sym, long vol, double last = 10.0, int hodc = 1) {
@@ -159,8 +168,10 @@ TEST_F(AlertsE2E, ANewHighRingsReversesTheRowWritesTheBorderAndOnlyOnceAMinute) 
   EXPECT_TRUE(row_reversed(*s_, "TKC")) << styled_row_of(*s_, "TKC");
   EXPECT_FALSE(row_reversed(*s_, "TKB")) << styled_row_of(*s_, "TKB");
   const std::string border = line_at(*s_, kBorderRow);
-  EXPECT_TRUE(std::regex_search(border, std::regex("^└ TKC new high 12\\.34 [0-2][0-9]:[0-5][0-9]:[0-5][0-9] ─")))
-      << border;
+  const std::string prefix = "└ TKC new high 12.34 ";
+  ASSERT_TRUE(border.starts_with(prefix)) << border;
+  EXPECT_TRUE(is_clock(border.substr(prefix.size(), 8))) << border;
+  EXPECT_EQ(border.substr(prefix.size() + 8, 4), " ─") << border;
   EXPECT_NE(border.find(" v0."), std::string::npos) << "the version stays: " << border;
 
   // Another new high of TKC within the minute: no bell, no second alert.

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -138,8 +138,13 @@ TEST(ApplyWsMessageAlerts, TheFeedPathDatesAlertsWithTheLocalTime) {
   set_alerts(shared.app, true);
   apply_ws_message(shared, message("update", {row("AAA", 2)}), reader);
   ASSERT_EQ(shared.app.alerts.log().size(), 1u);
-  EXPECT_TRUE(std::regex_match(shared.app.alerts.log().front().clock, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")))
-      << shared.app.alerts.log().front().clock;
+  const std::string& clock = shared.app.alerts.log().front().clock;
+  ASSERT_EQ(clock.size(), 8u) << clock;
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(clock[i]))) << clock;
+  EXPECT_EQ(clock[2], ':');
+  EXPECT_EQ(clock[5], ':');
+  EXPECT_LT(clock.substr(0, 2), "24");
+  EXPECT_LT(clock.substr(3, 2), "60");
   EXPECT_TRUE(shared.app.alerts.take_bell(std::chrono::steady_clock::now()));
 }
 
