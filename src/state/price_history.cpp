@@ -3,51 +3,55 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_set.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "state/symbol_map.hpp"
 
 namespace tickerloom {
 namespace {
 
-// One symbol's history, packed: at 10,000 symbols the whole history has about 200 bytes a
-// symbol. Moments are counted in kHistoryTick since the history's first moment.
-struct Ring {
-  std::string sym;
-  std::array<float, kHistoryPrices> price{};
-  std::array<std::uint32_t, kHistoryPrices> tick{};
-  std::array<std::uint32_t, kHistoryHighs> high_tick{};
-  std::uint32_t hodc = 0;       // the last hodc seen
-  std::uint8_t next = 0;        // where the next price goes
-  std::uint8_t count = 0;       // prices held
-  std::uint8_t next_high = 0;   // where the next new high goes
-  std::uint8_t highs = 0;       // new highs held
-
-  float newest() const { return price[(next + kHistoryPrices - 1) % kHistoryPrices]; }
+// What checking a row reads, and a changed row writes besides its price: kept in the index
+// entry itself, so that an unchanged row costs the one lookup.
+struct Head {
+  float last = 0.0F;           // the newest price, when count > 0
+  std::uint32_t hodc = 0;      // the last hodc seen
+  std::uint32_t place = 0;     // where the symbol's prices and new highs are
+  std::uint8_t next = 0;       // where the next price goes
+  std::uint8_t count = 0;      // prices held
+  std::uint8_t next_high = 0;  // where the next new high goes
+  std::uint8_t highs = 0;      // new highs held
 };
 
+static_assert(sizeof(Head) == 16, "an index entry of a short symbol takes 24 bytes");
 static_assert(kHistoryPrices <= 255 && kHistoryHighs <= 255, "the ring counts are bytes");
 
-// The index holds positions in the ring list and finds them by symbol: 4 bytes an entry
-// instead of a second copy of every symbol. Hash and equality read the symbols from the list.
-struct RingHash {
+// One price and its moment, written together when the price changes.
+struct Point {
+  float price = 0.0F;
+  std::uint32_t tick = 0;
+};
+using Points = std::array<Point, kHistoryPrices>;
+// The moments of the last new highs, in kHistoryTick.
+using Highs = std::array<std::uint32_t, kHistoryHighs>;
+
+// Hashes a symbol given as a string or a view, so lookups need no string.
+struct SymbolHash {
   using is_transparent = void;
-  const std::vector<Ring>* rings;
   std::size_t operator()(std::string_view sym) const noexcept { return boost::hash<std::string_view>{}(sym); }
-  std::size_t operator()(std::uint32_t at) const noexcept { return (*this)(std::string_view((*rings)[at].sym)); }
 };
 
-struct RingEqual {
-  using is_transparent = void;
-  const std::vector<Ring>* rings;
-  std::string_view sym(std::uint32_t at) const { return (*rings)[at].sym; }
-  bool operator()(std::uint32_t a, std::uint32_t b) const { return sym(a) == sym(b); }
-  bool operator()(std::string_view a, std::uint32_t b) const { return a == sym(b); }
-  bool operator()(std::uint32_t a, std::string_view b) const { return sym(a) == b; }
-};
+// Whether sym is told apart from every other symbol by its zero-padded first 8 bytes: at most
+// 8 bytes and no NUL byte among them.
+bool fits_prefix(std::string_view sym) {
+  return sym.size() <= 8 && std::memchr(sym.data(), 0, sym.size()) == nullptr;
+}
 
 // The price as kept: a float, so that a ring stays small (its cents are exact up to about
 // 130,000); a price beyond the float range is kept as the largest float.
@@ -57,17 +61,10 @@ float kept_price(double last) {
 
 }  // namespace
 
+// The index holds what checking a row needs; the prices and the moments of new highs are
+// arrays of their own, written only when a row changes them. Moments are counted in
+// kHistoryTick since the history's first.
 struct PriceHistory::Table {
-  Table() : index(0, RingHash{&rings}, RingEqual{&rings}) {}
-  Table(const Table& other) : Table() {
-    epoch = other.epoch;
-    rings = other.rings;
-    index.reserve(rings.size());
-    for (std::uint32_t i = 0; i < rings.size(); ++i) index.insert(i);
-  }
-  // The index's hash and equality point at this table's rings: never copied over another.
-  Table& operator=(const Table&) = delete;
-
   // The tick of at; a moment before the first one (the clock was set back) counts as the first.
   std::uint32_t tick_of(WallTime at) {
     if (!epoch) epoch = at;
@@ -79,23 +76,51 @@ struct PriceHistory::Table {
     return *epoch + std::chrono::duration_cast<WallTime::duration>(kHistoryTick * static_cast<std::int64_t>(tick));
   }
 
-  // The ring of sym, made empty with hodc as its count when sym has none.
-  Ring& ring_of(const SymbolRow& row, bool& fresh) {
-    const auto it = index.find(std::string_view(row.sym));
-    fresh = it == index.end();
-    if (!fresh) return rings[*it];
-    // A quarter more room at a time rather than double: the list is most of the history's memory.
-    if (rings.size() == rings.capacity()) rings.reserve(rings.size() + rings.size() / 4 + 16);
-    Ring& ring = rings.emplace_back();
-    ring.sym = row.sym;
-    ring.hodc = row.hodc;
-    index.insert(static_cast<std::uint32_t>(rings.size() - 1));
-    return ring;
+  // The head of sym; null when it has none.
+  const Head* find(std::string_view sym) const {
+    if (fits_prefix(sym)) {
+      const auto it = by_prefix.find(symbol_prefix(sym));
+      return it == by_prefix.end() ? nullptr : &it->second;
+    }
+    const auto it = by_name.find(sym);
+    return it == by_name.end() ? nullptr : &it->second;
+  }
+
+  // The head of row's symbol, made empty with row's hodc as its count when it has none (fresh
+  // is then set). Valid until the next call.
+  Head& head_of(const SymbolRow& row, bool& fresh) {
+    Head* head = nullptr;
+    if (fits_prefix(row.sym)) {
+      const auto [it, inserted] = by_prefix.try_emplace(symbol_prefix(row.sym));
+      head = &it->second;
+      fresh = inserted;
+    } else {
+      const auto [it, inserted] = by_name.try_emplace(row.sym);
+      head = &it->second;
+      fresh = inserted;
+    }
+    if (fresh) {
+      // A quarter more room at a time rather than double: these lists are most of the memory.
+      if (points.size() == points.capacity()) reserve(points.size() + points.size() / 4 + 16);
+      head->place = static_cast<std::uint32_t>(points.size());
+      head->hodc = row.hodc;
+      points.emplace_back();
+      highs.emplace_back();
+    }
+    return *head;
+  }
+
+  void reserve(std::size_t n) {
+    points.reserve(n);
+    highs.reserve(n);
+    by_prefix.reserve(n);
   }
 
   std::optional<WallTime> epoch;  // the first moment recorded
-  std::vector<Ring> rings;        // one per symbol, in the order first seen
-  boost::unordered_flat_set<std::uint32_t, RingHash, RingEqual> index;  // positions in rings by symbol
+  std::vector<Points> points;     // per symbol, in the order first seen: its prices, a ring
+  std::vector<Highs> highs;       // the same for the moments of its new highs
+  boost::unordered_flat_map<std::uint64_t, Head> by_prefix;  // symbols that fit_prefix, by symbol_prefix
+  boost::unordered_flat_map<std::string, Head, SymbolHash, std::equal_to<>> by_name;  // the others
 };
 
 PriceHistory::PriceHistory() : table_(std::make_unique<Table>()) {}
@@ -114,58 +139,59 @@ PriceHistory& PriceHistory::operator=(const PriceHistory& other) {
 PriceHistory& PriceHistory::operator=(PriceHistory&& other) noexcept {
   std::swap(table_, other.table_);
   // other is left empty, not with our old content.
-  other.table_->index.clear();
-  other.table_->rings.clear();
-  other.table_->epoch.reset();
+  Table& t = *other.table_;
+  t.epoch.reset();
+  t.points.clear();
+  t.highs.clear();
+  t.by_prefix.clear();
+  t.by_name.clear();
   return *this;
 }
 
 void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dated_highs) {
   Table& t = *table_;
-  if (rows.size() > t.rings.capacity()) {
-    // A first snapshot: room for all of it at once, and no more.
-    t.rings.reserve(rows.size());
-    t.index.reserve(rows.size());
-  }
+  // A first snapshot: room for all of it at once, and no more.
+  if (rows.size() > t.points.capacity()) t.reserve(rows.size());
   const std::uint32_t tick = t.tick_of(at);
   for (const SymbolRow& row : rows) {
     bool fresh = false;
-    Ring& ring = t.ring_of(row, fresh);
+    Head& head = t.head_of(row, fresh);
     if (!fresh) {
-      if (dated_highs && row.hodc > ring.hodc) {
-        ring.high_tick[ring.next_high] = tick;
-        ring.next_high = static_cast<std::uint8_t>((ring.next_high + 1) % kHistoryHighs);
-        ring.highs = static_cast<std::uint8_t>(std::min<std::size_t>(ring.highs + 1, kHistoryHighs));
+      if (dated_highs && row.hodc > head.hodc) {
+        t.highs[head.place][head.next_high] = tick;
+        head.next_high = static_cast<std::uint8_t>((head.next_high + 1) % kHistoryHighs);
+        head.highs = static_cast<std::uint8_t>(std::min<std::size_t>(head.highs + 1, kHistoryHighs));
       }
-      ring.hodc = row.hodc;
+      head.hodc = row.hodc;
     }
     if (!(row.last > 0.0)) continue;  // also NaN
     const float price = kept_price(row.last);
-    if (ring.count > 0 && ring.newest() == price) continue;
-    ring.price[ring.next] = price;
-    ring.tick[ring.next] = tick;
-    ring.next = static_cast<std::uint8_t>((ring.next + 1) % kHistoryPrices);
-    ring.count = static_cast<std::uint8_t>(std::min<std::size_t>(ring.count + 1, kHistoryPrices));
+    if (head.count > 0 && head.last == price) continue;
+    t.points[head.place][head.next] = Point{price, tick};
+    head.last = price;
+    head.next = static_cast<std::uint8_t>((head.next + 1) % kHistoryPrices);
+    head.count = static_cast<std::uint8_t>(std::min<std::size_t>(head.count + 1, kHistoryPrices));
   }
 }
 
 std::optional<SymbolHistory> PriceHistory::find(std::string_view sym) const {
   const Table& t = *table_;
-  const auto it = t.index.find(sym);
-  if (it == t.index.end()) return std::nullopt;
-  const Ring& ring = t.rings[*it];
+  const Head* head = t.find(sym);
+  if (head == nullptr) return std::nullopt;
+  const Points& points = t.points[head->place];
+  const Highs& highs = t.highs[head->place];
   SymbolHistory out;
-  out.prices.reserve(ring.count);
-  for (std::size_t i = 0; i < ring.count; ++i) {
-    const std::size_t slot = (ring.next + kHistoryPrices - ring.count + i) % kHistoryPrices;
-    out.prices.push_back(PricePoint{ring.price[slot], t.moment(ring.tick[slot])});
+  out.prices.reserve(head->count);
+  for (std::size_t i = 0; i < head->count; ++i) {
+    const Point& p = points[(head->next + kHistoryPrices - head->count + i) % kHistoryPrices];
+    out.prices.push_back(PricePoint{p.price, t.moment(p.tick)});
   }
-  for (std::size_t i = 1; i <= ring.highs; ++i) {
-    out.highs.push_back(t.moment(ring.high_tick[(ring.next_high + kHistoryHighs - i) % kHistoryHighs]));
+  for (std::size_t i = 1; i <= head->highs; ++i) {
+    out.highs.push_back(t.moment(highs[(head->next_high + kHistoryHighs - i) % kHistoryHighs]));
   }
   return out;
 }
 
-std::size_t PriceHistory::size() const { return table_->rings.size(); }
+std::size_t PriceHistory::size() const { return table_->points.size(); }
 
 }  // namespace tickerloom

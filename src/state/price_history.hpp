@@ -43,7 +43,7 @@ struct SymbolHistory {
 };
 
 // The history of every symbol seen since start-up; a symbol that leaves the feed keeps its
-// history. About 190 bytes per symbol, whatever the number of updates.
+// history. Under 200 bytes per symbol, whatever the number of updates.
 class PriceHistory {
  public:
   // Empty. Copies are deep; a moved-from history stays usable and empty.
