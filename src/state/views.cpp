@@ -166,12 +166,13 @@ std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::stri
     return with_pass(map, view.filter, [&](auto pass) -> std::optional<std::size_t> {
       if (!pass(slot)) return std::nullopt;
       const auto key = key_at(slot);
+      const int ahead = view.ascending ? -1 : 1;  // the sign of a row's order before this one
       std::size_t place = 0;
+      // Counted without branches (the outcomes are random, so branches would mispredict): rows
+      // that pass and come first, ties by slot as the stable sort over the walk breaks them.
       for (std::size_t i = 0; i < map.size(); ++i) {
-        if (i == slot || !pass(i)) continue;
-        // As the stable sort over the walk orders them: ties by slot.
         const int order = three_way(key_at(i), key);
-        place += (order == 0 ? i < slot : (view.ascending ? order < 0 : order > 0)) ? 1 : 0;
+        place += static_cast<std::size_t>(pass(i) & ((order == ahead) | ((order == 0) & (i < slot))));
       }
       return place;
     });

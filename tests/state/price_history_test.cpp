@@ -112,6 +112,22 @@ TEST(PriceHistory, AClockSetBackCountsAsTheFirstMomentAndHugePricesStayFinite) {
   EXPECT_EQ(found->prices[2].price, std::numeric_limits<float>::max());
 }
 
+TEST(PriceHistory, SymbolsThatShareTheirFirstEightBytesOrDifferOnlyByANulByteStayApart) {
+  PriceHistory h;
+  const std::string with_nul("AB\0", 3);
+  const std::vector<std::string> syms = {"LONGSYMBOL1", "LONGSYMBOL2", "LONGSYMB", "AB", with_nul, "ABCDEFGH"};
+  std::vector<SymbolRow> rows;
+  for (std::size_t i = 0; i < syms.size(); ++i) rows.push_back(row(syms[i], 1.0 + static_cast<double>(i)));
+  record(h, rows, kT0);
+  EXPECT_EQ(h.size(), syms.size());
+  for (std::size_t i = 0; i < syms.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(prices_of(h, syms[i]), (std::vector<float>{1.0F + static_cast<float>(i)}));
+  }
+  EXPECT_FALSE(h.find("LONGSYMBOL3"));
+  EXPECT_FALSE(h.find("A"));
+}
+
 TEST(PriceHistory, CopiesAreDeepAndAMovedFromHistoryIsEmptyAndUsable) {
   PriceHistory h;
   std::vector<SymbolRow> rows;
