@@ -101,7 +101,11 @@ struct PriceHistory::Table {
     }
     if (fresh) {
       // A quarter more room at a time rather than double: these lists are most of the memory.
-      if (points.size() == points.capacity()) reserve(points.size() + points.size() / 4 + 16);
+      // Only the lists: growing the index now would move the head just made.
+      if (points.size() == points.capacity()) {
+        points.reserve(points.size() + points.size() / 4 + 16);
+        highs.reserve(points.capacity());
+      }
       head->place = static_cast<std::uint32_t>(points.size());
       head->hodc = row.hodc;
       points.emplace_back();
@@ -119,7 +123,9 @@ struct PriceHistory::Table {
   std::optional<WallTime> epoch;  // the first moment recorded
   std::vector<Points> points;     // per symbol, in the order first seen: its prices, a ring
   std::vector<Highs> highs;       // the same for the moments of its new highs
-  boost::unordered_flat_map<std::uint64_t, Head> by_prefix;  // symbols that fit_prefix, by symbol_prefix
+  // Symbols that fit_prefix, by symbol_prefix: every row of every update looks one up, and an
+  // integer key hashes and compares in place, without reading a string elsewhere.
+  boost::unordered_flat_map<std::uint64_t, Head> by_prefix;
   boost::unordered_flat_map<std::string, Head, SymbolHash, std::equal_to<>> by_name;  // the others
 };
 

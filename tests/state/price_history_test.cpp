@@ -128,6 +128,25 @@ TEST(PriceHistory, SymbolsThatShareTheirFirstEightBytesOrDifferOnlyByANulByteSta
   EXPECT_FALSE(h.find("A"));
 }
 
+TEST(PriceHistory, NewSymbolsThatGrowTheStorageOneByOneKeepTheirOwnPrices) {
+  // Regression: growing the lists for a new symbol also grew the index, which moved the entry
+  // just made, so the symbol's prices went to the first symbol's ring.
+  PriceHistory h;
+  for (int i = 0; i < 60; ++i) {
+    record(h, {row("N" + std::to_string(i), 1.0 + i, 1)}, kT0 + std::chrono::seconds(i));
+    record(h, {row("N" + std::to_string(i), 100.0 + i, 2)}, kT0 + std::chrono::seconds(i) + 1s);
+  }
+  ASSERT_EQ(h.size(), 60u);
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    const auto found = h.find("N" + std::to_string(i));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(prices_of(h, "N" + std::to_string(i)),
+              (std::vector<float>{1.0F + static_cast<float>(i), 100.0F + static_cast<float>(i)}));
+    EXPECT_EQ(found->highs, (std::vector<WallTime>{kT0 + std::chrono::seconds(i) + 1s}));
+  }
+}
+
 TEST(PriceHistory, CopiesAreDeepAndAMovedFromHistoryIsEmptyAndUsable) {
   PriceHistory h;
   std::vector<SymbolRow> rows;
