@@ -275,12 +275,16 @@ TEST_F(DetailE2E, WatchAndUnwatchChangeTheTabBarAndTheWatchViewAndZeroWaitsForAW
   s_->send_keys({"Enter"});
   ASSERT_TRUE(detail_of("Q03")) << s_->capture();
   s_->send_keys({"w", "Escape"});
+  // The legend's 1/1 shows while the detail is still open; an Enter sent before the Escape is
+  // read would follow it as one Alt+Enter sequence.
+  ASSERT_TRUE(goes("┌ Q03 ")) << s_->capture();
   ASSERT_TRUE(shows("  1/1")) << s_->capture();
   EXPECT_NE(line_at(*s_, kFirstTableRow).find("│ Q01 "), std::string::npos) << s_->capture();
   s_->send_keys({"Enter"});
   ASSERT_TRUE(detail_of("Q01")) << s_->capture();
   s_->send_keys({"w", "Escape"});
   ASSERT_TRUE(goes("[0:Watch]")) << s_->capture();
+  ASSERT_TRUE(goes("┌ Q01 ")) << s_->capture();
   ASSERT_TRUE(shows("  1/30")) << s_->capture();
   EXPECT_TRUE(tab_selected(*s_, "[1:Volume]")) << line_at(*s_, kBarRow, true);
   EXPECT_EQ(lower_panel(*s_), before);
