@@ -94,6 +94,12 @@ TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
   EXPECT_NE(frozen_table(app), nullptr);
   handle_key(char_key(U'2'), app, 20);
   EXPECT_FALSE(app.frozen.has_value());
+  app.watch.toggle("S1");
+  handle_key(char_key(U' '), app, 20);
+  handle_key(char_key(U'0'), app, 20);  // the watch view
+  EXPECT_EQ(app.tab, kWatchTab);
+  EXPECT_FALSE(app.frozen.has_value());
+  handle_key(char_key(U'2'), app, 20);
 
   constexpr term::Rect screen{0, 0, 120, 35};
   handle_key(char_key(U' '), app, 20);

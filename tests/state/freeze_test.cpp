@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "state/app.hpp"
+#include "state/app_detail.hpp"
+#include "state/app_watch.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 
@@ -170,6 +172,42 @@ TEST_F(Freeze, TheAfterHoursListFreezesAndFollowsItsNextLists) {
   for (const HeldRow<AhRow>* h : held_ah_rows(app())) gone.push_back(h->gone);
   EXPECT_EQ(gone, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(total_rows(app()), 3u);
+}
+
+TEST_F(Freeze, TheWatchViewSortsAndFreezesLikeTheOthers) {
+  for (const char* sym : {"CCC", "AAA", "BBB"}) toggle_watch(app(), sym);
+  select_view(app(), kWatchTab);
+  EXPECT_EQ(view_symbols(app()), (Names{"CCC", "AAA", "BBB"}));  // the order watched
+  for (int i = 0; i < 3; ++i) sort_next_column(app());           // Vol, largest first
+  EXPECT_EQ(view_symbols(app()), (Names{"AAA", "BBB", "CCC"}));
+  toggle_freeze(app());
+  feed(message("update", {row("CCC", 900)}));
+  feed(message("snapshot", {row("AAA", 300), row("CCC", 900)}));  // BBB leaves
+  EXPECT_EQ(view_symbols(app()), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_EQ(gone(), (std::vector<bool>{false, true, false}));
+  toggle_freeze(app());
+  EXPECT_EQ(view_symbols(app()), (Names{"CCC", "AAA", "BBB"}));  // BBB's kept row last, vol 200
+}
+
+TEST_F(Freeze, TheDetailMovesAlongTheRowsAsShownAndKeepsAGoneRowsLastValues) {
+  sort_next_column(app());
+  sort_next_column(app());
+  sort_next_column(app());
+  reverse_sort(app());  // Vol, smallest first: CCC, BBB, AAA
+  toggle_freeze(app());
+  open_detail(app(), "CCC");
+  move_detail(app(), 1);
+  EXPECT_EQ(app().detail, "BBB");
+  feed(message("update", {row("BBB", 250, 20.0)}));
+  feed(message("snapshot", {row("AAA", 300), row("CCC", 100)}));
+  // Not watched nor the detail's when it left: the frozen table still has its last values.
+  close_detail(app());
+  const SymbolRow* held = tracked_row(app(), "BBB");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->vol, 250);
+  EXPECT_EQ(held->last, 20.0);
+  toggle_freeze(app());
+  EXPECT_EQ(tracked_row(app(), "BBB"), nullptr);
 }
 
 }  // namespace
