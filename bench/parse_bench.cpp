@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "state/app.hpp"
+#include "state/column_sort.hpp"
 #include "state/parse.hpp"
 #include "state/views.hpp"
 
@@ -190,6 +192,28 @@ void BM_GetRows(benchmark::State& state) {
 BENCHMARK(BM_GetRows)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
     ->ArgsProduct({{10000}, {0, 7}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same views sorted by a column. Args: symbols, tab, column (0..8: Last, Chg%, Vol, RVol,
+// Gap%, HOD, HOD#, $Vol, VPM), direction (0: largest first, 1: smallest first).
+void BM_GetRowsSorted(benchmark::State& state) {
+  static constexpr const char* kNames[] = {"Last", "Chg%", "Vol", "RVol", "Gap%", "HOD", "HOD#", "$Vol", "VPM"};
+  static_assert(std::size(kNames) == kSymbolSortColumns.size());
+  App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
+  app.tab = static_cast<std::size_t>(state.range(1));
+  app.search.clear();
+  const auto column = static_cast<std::size_t>(state.range(2));
+  const bool ascending = state.range(3) != 0;
+  app.sorts[app.tab] = ColumnSort{kSymbolSortColumns[column], ascending};
+  state.SetLabel(std::string(VIEWS[app.tab].label) + " by " + kNames[column] + (ascending ? " up" : " down"));
+  for (auto _ : state) {
+    auto rows = get_rows(app);
+    benchmark::DoNotOptimize(rows);
+  }
+  app.sorts[app.tab] = ColumnSort{};  // the state is shared with the other benchmarks
+}
+BENCHMARK(BM_GetRowsSorted)
+    ->ArgsProduct({{10000}, {0, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_TotalRows(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "state/app_alerts.hpp"
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
+#include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "ui/scanner_table.hpp"
 
@@ -64,13 +65,15 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
     if (!syms.empty()) open_detail(app, syms[ui::window_start(app.scroll, syms.size())]);
   } else if (is_char) {
     if (key.ch >= U'1' && key.ch <= U'9') {
-      app.tab = static_cast<std::size_t>(key.ch - U'1');
-      app.scroll = 0;
+      select_view(app, static_cast<std::size_t>(key.ch - U'1'));
     } else if (key.ch == U'0') {
-      if (!app.watch.empty()) {
-        app.tab = kWatchTab;
-        app.scroll = 0;
-      }
+      if (!app.watch.empty()) select_view(app, kWatchTab);
+    } else if (key.ch == U' ') {
+      toggle_freeze(app);
+    } else if (key.ch == U's') {
+      sort_next_column(app);
+    } else if (key.ch == U'S') {
+      reverse_sort(app);
     } else if (key.ch == U'/') {
       app.search_mode = true;
       app.search.clear();

@@ -16,12 +16,13 @@ std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size
 std::size_t scroll_up(const App& app, std::size_t lines);
 
 // Applies one key to the view state of app (tab, scroll, search, search_mode, the overlays,
-// alerts on or off, the detail, the watch list); page_size is the number of table lines on
-// screen. The caller holds the state's lock. Returns true to quit. While the help overlay is
-// open only ?, Esc and q act, and they close it; the same for the alert log with !, Esc and q.
-// While the detail is open only Up, Down, k and j (move along the view), w (watch or unwatch)
-// and Enter, Esc and q (close) act. In normal mode Enter opens the detail of the first row on
-// screen and 0 selects the watch view while a symbol is watched.
+// alerts on or off, the detail, the watch list, the frozen table and the column sorts);
+// page_size is the number of table lines on screen. The caller holds the state's lock. Returns
+// true to quit. While the help overlay is open only ?, Esc and q act, and they close it; the
+// same for the alert log with !, Esc and q. While the detail is open only Up, Down, k and j
+// (move along the view), w (watch or unwatch) and Enter, Esc and q (close) act. In normal mode
+// Enter opens the detail of the first row on screen, 0 selects the watch view while a symbol
+// is watched, Space freezes or lets go the table on screen, s and S sort it.
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size);
 
 }  // namespace tickerloom

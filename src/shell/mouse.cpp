@@ -6,6 +6,7 @@
 
 #include "shell/keys.hpp"
 #include "state/app_detail.hpp"
+#include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "ui/screen.hpp"
 
@@ -23,8 +24,7 @@ void handle_mouse(const term::MouseEvent& mouse, App& app, std::size_t page_size
     case term::MouseKind::Down:
       if (mouse.button != term::MouseButton::Left) break;
       if (const auto tab = ui::tab_at(app, screen, mouse.column, mouse.row)) {
-        app.tab = *tab;
-        app.scroll = 0;
+        select_view(app, *tab);
         break;
       }
       if (std::vector<std::string> syms = view_symbols(app); !syms.empty()) {

@@ -109,7 +109,7 @@ class Alerts {
   bool check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now);
 
   // Forgets the last top rows seen, so the next ones only set a baseline (after a snapshot,
-  // and when alerts are turned on or off).
+  // when alerts are turned on or off, and when the user re-orders or freezes the view).
   void reset_top();
 
   // Ends every highlight, the border text and a pending bell (alerts turned off); the log

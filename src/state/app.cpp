@@ -7,6 +7,7 @@
 #include "state/app_alerts.hpp"
 #include "state/app_watch.hpp"
 #include "state/parse.hpp"
+#include "state/views.hpp"
 
 namespace tickerloom {
 std::shared_ptr<Shared> make_shared_state(std::size_t row_cap) {
@@ -31,7 +32,11 @@ void apply_message(App& app, WsMessage& message) {
       for (std::size_t i = 0; i < message.ah_count; ++i) std::swap(app.ah_rows[i], message.ah_rows[i]);
       break;
     case MessageKind::Ping:
-      break;
+      return;
+  }
+  // A frozen table follows the values of its rows, of the kind of rows it holds.
+  if (app.frozen && (app.frozen->tab == kAfterHoursTab) == (message.kind == MessageKind::AfterHours)) {
+    refresh_frozen(app);
   }
 }
 

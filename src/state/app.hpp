@@ -1,6 +1,7 @@
 #pragma once
 // The one scanner state, its shared holder, and how feed messages change it.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "state/alerts.hpp"
+#include "state/column_sort.hpp"
+#include "state/freeze.hpp"
 #include "state/parse.hpp"
 #include "state/price_history.hpp"
 #include "state/records.hpp"
@@ -35,6 +38,8 @@ struct ViewState {
   bool alert_log_open = false; // true while the alert log covers the screen
   std::optional<std::string> detail;  // the symbol whose detail covers the table panel, while open
   WatchList watch;             // the watched symbols, in the order watched
+  std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
+  std::optional<FrozenTable> frozen;   // the held rows of view tab while its table is frozen
 
   bool operator==(const ViewState&) const = default;
 };

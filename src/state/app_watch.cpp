@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "state/freeze.hpp"
 #include "state/search.hpp"
+#include "state/view_actions.hpp"
 #include "state/views.hpp"
 
 namespace tickerloom {
@@ -16,7 +18,14 @@ const SymbolRow* tracked_row(const App& app, std::string_view sym) {
   if (const SymbolRow* row = app.symbols.find(sym)) return row;
   const auto it = std::find_if(app.kept_rows.begin(), app.kept_rows.end(),
                                [sym](const SymbolRow& row) { return row.sym == sym; });
-  return it == app.kept_rows.end() ? nullptr : &*it;
+  if (it != app.kept_rows.end()) return &*it;
+  // A frozen table holds the last values of its rows whose symbols left.
+  if (const FrozenTable* frozen = frozen_table(app)) {
+    for (const HeldRow<SymbolRow>& held : frozen->rows) {
+      if (held.row.sym == sym) return &held.row;
+    }
+  }
+  return nullptr;
 }
 
 bool in_feed(const App& app, std::string_view sym) { return app.symbols.contains(sym); }
@@ -24,10 +33,7 @@ bool in_feed(const App& app, std::string_view sym) { return app.symbols.contains
 void toggle_watch(App& app, std::string_view sym) {
   if (app.watch.toggle(sym)) return;
   drop_untracked_rows(app);
-  if (app.watch.empty() && app.tab == kWatchTab) {
-    app.tab = 0;
-    app.scroll = 0;
-  }
+  if (app.watch.empty() && app.tab == kWatchTab) select_view(app, 0);
 }
 
 std::vector<SymbolRow> get_watch_rows(const App& app) {

@@ -11,7 +11,7 @@
 namespace tickerloom {
 
 // The row of sym: the state's, else the last one kept after it left the feed (for a watched
-// symbol or the detail's); null when there is neither.
+// symbol or the detail's), else the last one a frozen table holds; null when there is none.
 const SymbolRow* tracked_row(const App& app, std::string_view sym);
 
 // Whether sym has a row in the state now.

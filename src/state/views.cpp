@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "state/app_watch.hpp"
+#include "state/column_sort.hpp"
+#include "state/freeze.hpp"
 #include "state/search.hpp"
 
 namespace tickerloom {
@@ -60,13 +62,13 @@ struct Candidate {
   std::size_t slot;
 };
 
-// The first max_rows kept rows in view order. Rather than copying and sorting every row, it
+// The slots of the first max_rows kept rows in view order. Rather than sorting every row, it
 // gathers candidates during one walk over the columns, and whenever the buffer holds four
 // times the cap it keeps only the best max_rows (a partial selection) and from then on skips
 // at once every row that cannot beat the worst of those. Ties are broken by slot, so the
 // result is exactly the stable sort's prefix, in time linear in the rows.
 template <class K, class KeyAt, class Pass>
-std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyAt key_at, Pass pass) {
+std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyAt key_at, Pass pass) {
   const std::size_t cap = app.max_rows;
   if (cap == 0) return {};
   const SymbolMap& map = app.symbols;
@@ -107,17 +109,17 @@ std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyAt k
   }
   if (buffer.size() > cap) trim();
   std::sort(buffer.begin(), buffer.end(), before);
-  std::vector<SymbolRow> rows;
-  rows.reserve(buffer.size());
-  for (const Candidate<K>& c : buffer) rows.push_back(map.row(c.slot));
-  return rows;
+  std::vector<std::size_t> slots;
+  slots.reserve(buffer.size());
+  for (const Candidate<K>& c : buffer) slots.push_back(c.slot);
+  return slots;
 }
 
 // The same, with the view's filter inlined.
 template <class K, class KeyAt>
-std::vector<SymbolRow> select_rows(const App& app, const ViewSpec& view, KeyAt key_at) {
+std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyAt key_at) {
   return with_pass(app.symbols, view.filter,
-                   [&](auto pass) { return select_rows<K>(app, view, key_at, pass); });
+                   [&](auto pass) { return select_slots<K>(app, view, key_at, pass); });
 }
 
 // Calls body with the function that gives a slot's sort value under view: one integer, float
@@ -145,15 +147,89 @@ R with_key(const App& app, const ViewSpec& view, Body body) {
   return R{};
 }
 
-}  // namespace
-
-std::vector<SymbolRow> get_rows(const App& app) {
+// The slots of the rows of view app.tab, in the view's own order.
+std::vector<std::size_t> own_slots(const App& app) {
   assert(app.tab < VIEWS.size());
   if (app.tab >= VIEWS.size()) return {};
   const ViewSpec& view = VIEWS[app.tab];
-  return with_key<std::vector<SymbolRow>>(app, view, [&](auto key_at) {
-    return select_rows<decltype(key_at(std::size_t{}))>(app, view, key_at);
+  return with_key<std::vector<std::size_t>>(app, view, [&](auto key_at) {
+    return select_slots<decltype(key_at(std::size_t{}))>(app, view, key_at);
   });
+}
+
+// Copies of rows[at[i]] for each i, in order of positions: all of at in its own order, or the
+// positions order gives when sort names a column (ordering the few rows shown, not the map).
+template <class Row, class RowAt>
+std::vector<Row> copies_in_order(const std::vector<std::size_t>& at, RowAt row_at, ColumnSort sort) {
+  std::vector<Row> rows;
+  rows.reserve(at.size());
+  if (sort.column == SortColumn::None) {
+    for (std::size_t i : at) rows.push_back(row_at(i));
+    return rows;
+  }
+  std::vector<SortValue> values;
+  values.reserve(at.size());
+  for (std::size_t i : at) values.push_back(sort_value(row_at(i), sort.column));
+  for (std::uint32_t k : sorted_order(values, sort.ascending)) rows.push_back(row_at(at[k]));
+  return rows;
+}
+
+// The positions in ah_rows of the rows that match the search, in list order.
+std::vector<std::size_t> own_ah_positions(const App& app) {
+  const SearchQuery query(app.search);
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < app.ah_rows.size(); ++i) {
+    if (query.matches(app.ah_rows[i].sym, app.ah_rows[i].name)) at.push_back(i);
+  }
+  return at;
+}
+
+}  // namespace
+
+std::vector<SymbolRow> own_rows(const App& app) {
+  const SymbolMap& map = app.symbols;
+  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) -> const SymbolRow& { return map.row(slot); },
+                                    ColumnSort{});
+}
+
+std::vector<AhRow> own_ah_rows(const App& app) {
+  return copies_in_order<AhRow>(own_ah_positions(app), [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
+                                ColumnSort{});
+}
+
+std::vector<SymbolRow> get_rows(const App& app) {
+  if (frozen_table(app) != nullptr) {
+    std::vector<SymbolRow> rows;
+    for (const HeldRow<SymbolRow>* held : held_rows(app)) rows.push_back(held->row);
+    return rows;
+  }
+  const SymbolMap& map = app.symbols;
+  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) -> const SymbolRow& { return map.row(slot); },
+                                    app.sorts[app.tab]);
+}
+
+std::vector<AhRow> get_ah_rows(const App& app) {
+  if (frozen_table(app) != nullptr) {
+    std::vector<AhRow> rows;
+    for (const HeldRow<AhRow>* held : held_ah_rows(app)) rows.push_back(held->row);
+    return rows;
+  }
+  return copies_in_order<AhRow>(own_ah_positions(app), [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
+                                app.sorts[kAfterHoursTab]);
+}
+
+std::vector<SymbolRow> watch_view_rows(const App& app) {
+  if (frozen_table(app) != nullptr) {
+    std::vector<SymbolRow> rows;
+    for (const HeldRow<SymbolRow>* held : held_rows(app)) rows.push_back(held->row);
+    return rows;
+  }
+  std::vector<SymbolRow> watched = get_watch_rows(app);
+  const ColumnSort sort = app.sorts[kWatchTab];
+  if (sort.column == SortColumn::None) return watched;
+  std::vector<std::size_t> at(watched.size());
+  for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+  return copies_in_order<SymbolRow>(at, [&watched](std::size_t i) -> const SymbolRow& { return watched[i]; }, sort);
 }
 
 std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym) {
@@ -179,16 +255,10 @@ std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::stri
   });
 }
 
-std::vector<AhRow> get_ah_rows(const App& app) {
-  const SearchQuery query(app.search);
-  std::vector<AhRow> rows;
-  for (const AhRow& row : app.ah_rows) {
-    if (query.matches(row.sym, row.name)) rows.push_back(row);
-  }
-  return rows;
-}
-
 std::size_t total_rows(const App& app) {
+  if (frozen_table(app) != nullptr) {
+    return app.tab == kAfterHoursTab ? held_ah_rows(app).size() : held_rows(app).size();
+  }
   const SearchQuery query(app.search);
   std::size_t count = 0;
   if (app.tab == kAfterHoursTab) {
@@ -220,7 +290,7 @@ std::vector<std::string> view_symbols(const App& app) {
   if (app.tab == kAfterHoursTab) {
     take(get_ah_rows(app));
   } else if (app.tab == kWatchTab) {
-    take(get_watch_rows(app));
+    take(watch_view_rows(app));
   } else {
     take(get_rows(app));
   }

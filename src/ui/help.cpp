@@ -17,10 +17,10 @@ constexpr std::size_t kKeyColumn = 15;
 // Cells of a column name in the list of columns.
 constexpr std::size_t kColumnName = 6;
 // Cells of a column description in the list of columns, but the last of a line.
-constexpr std::size_t kColumnText = 19;
+constexpr std::size_t kColumnText = 13;
 
-term::Line heading(std::string_view text) {
-  return term::Line({{std::string(text), styles::kYellow.bold()}});
+term::Line heading(std::string_view text, std::string_view note = {}) {
+  return term::Line({{std::string(text), styles::kYellow.bold()}, std::string(note)});
 }
 
 term::Line entry(std::string_view key, std::string_view text) {
@@ -33,7 +33,7 @@ struct ColumnNote {
   std::string_view text;
 };
 
-// Up to three column notes side by side.
+// Up to four column notes side by side.
 term::Line columns(std::initializer_list<ColumnNote> notes) {
   std::vector<term::Span> spans;
   std::size_t i = 0;
@@ -64,6 +64,7 @@ std::vector<term::Line> help_lines() {
       entry("/ Esc", "search symbol or name, Enter keeps it; Esc clears it"),
       entry("Enter click", "a symbol's detail: Enter the first row shown, a click any row"),
       entry("  in detail", "↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close"),
+      entry("Space s S", "freeze the rows (again: let go); s sort by next column ▼, S ▲"),
       entry("? q Ctrl-C", "this help (?, Esc or q closes it); q or Ctrl-C quits"),
       entry("a", "alerts on or off: bell, row reversed 3 s, border text 30 s"),
       entry("  new high", "an update raises a symbol's HOD# or HOD"),
@@ -75,11 +76,10 @@ std::vector<term::Line> help_lines() {
       entry("● last msg", "green: connected, red: not (retry in: next try); feed's age"),
       entry("▲ ▼ ─", "symbols up, down, unchanged; HOD Breaks: at a new high"),
       entry("Sectors", "largest mean changes; $ Leaders: dollar volume"),
-      heading("Columns"),
-      columns({{"Last", "last price"}, {"Chg%", "change from close"}, {"Vol", "volume"}}),
-      columns({{"RVol", "relative volume"}, {"Gap%", "gap at the open"}, {"HOD", "high of the day"}}),
-      columns({{"HOD#", "new highs today"}, {"$Vol", "dollar volume"}, {"VPM", "volume per minute"}}),
-      columns({{"Prev", "previous close (9)"}}),
+      heading("Columns", "   s: left to right, largest first, then the view's own order"),
+      columns({{"Last", "last price"}, {"Chg%", "from close"}, {"Vol", "volume"}, {"RVol", "vs average"}}),
+      columns({{"Gap%", "at the open"}, {"HOD", "day's high"}, {"HOD#", "new highs"}, {"$Vol", "dollars"}}),
+      columns({{"VPM", "vol/minute"}, {"Prev", "previous close (view 9)"}}),
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/utf8.hpp"
 #include "state/app_watch.hpp"
+#include "state/freeze.hpp"
 #include "state/views.hpp"
 #include "term/block.hpp"
 #include "term/layout.hpp"
@@ -27,6 +28,16 @@ constexpr bool headers_fit(const std::array<Column, N>& columns) {
   return true;
 }
 static_assert(headers_fit(kSymbolColumns) && headers_fit(kAfterHoursColumns));
+
+// A sortable column's header ends in a blank, where the sort mark goes.
+template <std::size_t N>
+constexpr bool room_for_mark(const std::array<Column, N>& columns) {
+  for (const Column& c : columns) {
+    if (c.sort != SortColumn::None && c.header.back() != ' ') return false;
+  }
+  return true;
+}
+static_assert(room_for_mark(kSymbolColumns) && room_for_mark(kAfterHoursColumns));
 
 // " " + text, then blanks up to width characters after the leading blank.
 std::string left_aligned(std::string_view text, std::size_t width) {
@@ -55,10 +66,10 @@ term::Line percent_cell(const std::optional<double>& value) {
 }
 
 template <std::size_t N>
-term::Row header_row(const std::array<Column, N>& columns, const term::Style& style) {
+term::Row header_row(const std::array<Column, N>& columns, const term::Style& style, ColumnSort sort) {
   std::vector<term::Line> cells;
   cells.reserve(N);
-  for (const Column& c : columns) cells.push_back(cell(std::string(c.header)));
+  for (const Column& c : columns) cells.push_back(cell(header_text(c, sort)));
   return term::Row(std::move(cells), style);
 }
 
@@ -70,16 +81,16 @@ std::vector<std::uint16_t> widths_of(const std::array<Column, N>& columns) {
   return widths;
 }
 
-// The table of one view: header, the formatted window rows, fixed widths, one-cell gaps;
-// rows of symbols highlighted by an alert in reverse video.
+// The table of one view: header (marking the sorted column), the formatted window rows, fixed
+// widths, one-cell gaps; rows of symbols highlighted by an alert in reverse video.
 template <class R, std::size_t N, class Format, class Highlighted>
 term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::uint16_t height,
-                         const std::array<Column, N>& columns, const term::Style& header_style, Format format,
-                         Highlighted highlighted) {
+                         const std::array<Column, N>& columns, const term::Style& header_style, ColumnSort sort,
+                         Format format, Highlighted highlighted) {
   term::Table table;
   table.widths = widths_of(columns);
   table.column_spacing = 1;
-  table.header = header_row(columns, header_style);
+  table.header = header_row(columns, header_style, sort);
   const std::size_t start = window_start(scroll, rows.size());
   const std::size_t end = std::min(start + height, rows.size());
   table.rows.reserve(end - start);
@@ -88,6 +99,13 @@ term::Table window_table(const std::vector<R>& rows, std::size_t scroll, std::ui
     table.rows.push_back(format(rows[i], highlighted(rows[i].sym) ? stripe.reversed() : stripe));
   }
   return table;
+}
+
+// Every cell of a row whose symbol left the feed in dark gray.
+void dim(std::vector<term::Line>& cells) {
+  for (term::Line& c : cells) {
+    for (term::Span& span : c.spans) span.style = span.style.fg(term::colors::dark_gray);
+  }
 }
 
 }  // namespace
@@ -113,15 +131,11 @@ term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, Row
   cells.push_back(cell(right_aligned(fit_count(row.hodc, 6), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
   cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
   cells.push_back(cell(right_aligned(fit_volume(row.vpm, 6), 6)));
-  if (mark == RowMark::Gone) {
-    for (term::Line& c : cells) {
-      for (term::Span& span : c.spans) span.style = span.style.fg(term::colors::dark_gray);
-    }
-  }
+  if (mark == RowMark::Gone) dim(cells);
   return term::Row(std::move(cells), stripe);
 }
 
-term::Row format_ah_row(const AhRow& row, const term::Style& stripe) {
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark) {
   std::vector<term::Line> cells;
   cells.reserve(kAfterHoursColumns.size());
   cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
@@ -130,7 +144,17 @@ term::Row format_ah_row(const AhRow& row, const term::Style& stripe) {
   cells.push_back(cell(right_aligned(fit_price(row.prev, 7), 7), styles::kMuted));
   cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
   cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
+  if (mark == RowMark::Gone) dim(cells);
   return term::Row(std::move(cells), stripe);
+}
+
+std::string header_text(const Column& column, ColumnSort sort) {
+  if (column.sort == SortColumn::None || column.sort != sort.column) return std::string(column.header);
+  std::string text(column.header.substr(0, column.header.find_last_not_of(' ') + 1));
+  text += sort.ascending ? "▲" : "▼";
+  const std::size_t n = utf8::char_count(text);
+  if (n < column.width) text.append(column.width - n, ' ');
+  return text;
 }
 
 const term::Style& stripe_style(std::size_t index) { return index % 2 == 0 ? styles::kEvenRow : styles::kOddRow; }
@@ -158,30 +182,45 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
   const auto highlighted = [&app, now](const std::string& sym) {
     return app.alerts_on && app.alerts.highlighted(sym, now);
   };
+  const ColumnSort sort = app.sorts[app.tab];
   std::size_t count = 0;
   if (app.tab == kAfterHoursTab) {
     const std::vector<AhRow> rows = get_ah_rows(app);
     count = rows.size();
-    term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader,
-                                    format_ah_row, highlighted),
+    // The symbols a frozen list still shows after they left it.
+    std::vector<std::string_view> gone;
+    for (const HeldRow<AhRow>* held : held_ah_rows(app)) {
+      if (held->gone) gone.push_back(held->row.sym);
+    }
+    const auto format = [&gone](const AhRow& row, const term::Style& stripe) {
+      const bool left = std::find(gone.begin(), gone.end(), row.sym) != gone.end();
+      return format_ah_row(row, stripe, left ? RowMark::Gone : RowMark::None);
+    };
+    term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, sort,
+                                    format, highlighted),
                        table_area, buf);
   } else if (app.tab == kWatchTab) {
-    const std::vector<SymbolRow> rows = get_watch_rows(app);
+    const std::vector<SymbolRow> rows = watch_view_rows(app);
     count = rows.size();
     const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
       return format_symbol_row(row, stripe, in_feed(app, row.sym) ? RowMark::None : RowMark::Gone);
     };
     term::render_table(
-        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format, highlighted),
+        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
         table_area, buf);
   } else {
     const std::vector<SymbolRow> rows = get_rows(app);
     count = rows.size();
-    const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
-      return format_symbol_row(row, stripe, app.watch.contains(row.sym) ? RowMark::Watched : RowMark::None);
+    // A frozen table's row whose symbol left shows dimmed, whether watched or not.
+    const bool frozen = frozen_table(app) != nullptr;
+    const auto format = [&app, frozen](const SymbolRow& row, const term::Style& stripe) {
+      const RowMark mark = frozen && !in_feed(app, row.sym) ? RowMark::Gone
+                           : app.watch.contains(row.sym)    ? RowMark::Watched
+                                                            : RowMark::None;
+      return format_symbol_row(row, stripe, mark);
     };
     term::render_table(
-        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, format, highlighted),
+        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
         table_area, buf);
     if (shown != nullptr && app.alerts_on) {
       ShownTop& top = shown->emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "state/app.hpp"
+#include "state/column_sort.hpp"
 #include "state/records.hpp"
 #include "term/buffer.hpp"
 #include "term/rect.hpp"
@@ -16,49 +18,57 @@
 
 namespace tickerloom::ui {
 
-// One column of a column set: its header text (exactly as wide as the column) and width.
+// One column of a column set: its header text (exactly as wide as the column), its width, and
+// the sort column it stands for (None for the symbol).
 struct Column {
   std::string_view header;
   std::uint16_t width;
+  SortColumn sort = SortColumn::None;
 };
 
 // The ten columns of the table views (tabs 0..7): 76 cells plus 9 gaps.
 inline constexpr std::array<Column, 10> kSymbolColumns{{
     {" Sym   ", 7},
-    {" Last   ", 8},
-    {" Chg%   ", 8},
-    {" Vol    ", 8},
-    {" RVol  ", 7},
-    {" Gap%   ", 8},
-    {" HOD    ", 8},
-    {" HOD#  ", 7},
-    {" $Vol   ", 8},
-    {" VPM   ", 7},
+    {" Last   ", 8, SortColumn::Last},
+    {" Chg%   ", 8, SortColumn::Chg},
+    {" Vol    ", 8, SortColumn::Vol},
+    {" RVol  ", 7, SortColumn::RVol},
+    {" Gap%   ", 8, SortColumn::Gap},
+    {" HOD    ", 8, SortColumn::Hod},
+    {" HOD#  ", 7, SortColumn::Hodc},
+    {" $Vol   ", 8, SortColumn::Dvol},
+    {" VPM   ", 7, SortColumn::Vpm},
 }};
 
 // The six columns of the after-hours view (tab 8): 47 cells plus 5 gaps.
 inline constexpr std::array<Column, 6> kAfterHoursColumns{{
     {" Sym   ", 7},
-    {" Last   ", 8},
-    {" Chg%   ", 8},
-    {" Prev   ", 8},
-    {" Vol    ", 8},
-    {" $Vol   ", 8},
+    {" Last   ", 8, SortColumn::Last},
+    {" Chg%   ", 8, SortColumn::Chg},
+    {" Prev   ", 8, SortColumn::Prev},
+    {" Vol    ", 8, SortColumn::Vol},
+    {" $Vol   ", 8, SortColumn::Dvol},
 }};
 
-// How a symbol row is marked beyond its figures.
+// The header text of column under sort: its own, or, for the sorted column, its name followed
+// by ▼ (largest first) or ▲, as wide as the column.
+std::string header_text(const Column& column, ColumnSort sort);
+
+// How a row is marked beyond its figures.
 enum class RowMark : std::uint8_t {
   None,
   Watched,  // a watched symbol in a view other than the watch view: a yellow "•" before the symbol
-  Gone,     // a watched symbol no longer in the feed, in the watch view: every cell dark gray
+  Gone,     // a symbol no longer in the feed whose last values still show (in the watch view or
+            // a frozen table): every cell dark gray
 };
 
 // The cells of one symbol row in the table views' columns, under the given stripe style. The
 // mark takes the blank before the symbol, so no column moves.
 term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
 
-// The cells of one after-hours row in the after-hours columns, under the given stripe style.
-term::Row format_ah_row(const AhRow& row, const term::Style& stripe);
+// The cells of one after-hours row in the after-hours columns, under the given stripe style
+// (of the marks only Gone applies).
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
 
 // The stripe of the row at position index of the window: default background for even
 // positions, the dark stripe for odd ones.
@@ -80,9 +90,10 @@ std::optional<TablePanelLayout> table_panel_layout(term::Rect area);
 
 // Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
 // bar, a blank line, the table of the selected view and the key legend. Only the rows of the
-// window are formatted; watched symbols carry their mark. While alerts are on, the rows of
-// symbols highlighted at now show in reverse video, and shown (when given) receives the first
-// rows of a table view (1..8) drawn.
+// window are formatted; watched symbols carry their mark. The header marks the column the view
+// is sorted by; a frozen table shows its held rows, those whose symbol left dimmed. While
+// alerts are on, the rows of symbols highlighted at now show in reverse video, and shown (when
+// given) receives the first rows of a table view (1..8) drawn.
 void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
                   std::optional<ShownTop>* shown = nullptr);
 

@@ -39,6 +39,9 @@ inline constexpr Style kAhHeader = Style().fg(colors::cyan).bold().underlined();
 // The symbol cell of a table row.
 inline constexpr Style kSymbolCell = Style().fg(colors::white).bold();
 
+// The note "Frozen" on the tab bar.
+inline constexpr Style kFrozenNote = Style().fg(colors::black).bg(colors::yellow).bold();
+
 // The background of odd rows of the table window.
 inline constexpr Color kStripeColor = Color::rgb(20, 20, 28);
 // Rows at even positions of the window: the terminal's default background.

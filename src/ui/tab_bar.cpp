@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "state/freeze.hpp"
 #include "state/views.hpp"
 #include "term/text.hpp"
 #include "ui/styles.hpp"
@@ -20,7 +21,7 @@ struct Segment {
 // The bar's pieces in order; both the drawing and the click positions come from here.
 std::vector<Segment> tab_bar_segments(const App& app) {
   std::vector<Segment> segments;
-  segments.reserve(2 * VIEWS.size() + 6);
+  segments.reserve(2 * VIEWS.size() + 8);
   for (std::size_t i = 0; i < VIEWS.size(); ++i) {
     if (i > 0) segments.push_back({" ", std::nullopt});
     segments.push_back(
@@ -33,12 +34,23 @@ std::vector<Segment> tab_bar_segments(const App& app) {
     segments.push_back({" ", std::nullopt});
     segments.push_back({{"[0:Watch]", app.tab == kWatchTab ? styles::kSelectedTab : styles::kMuted}, kWatchTab});
   }
+  // "Frozen" comes before the filter note, but after the prompt while a search is typed, so
+  // that a bar cut at a narrow screen's edge loses the note rather than the prompt.
+  const bool frozen = frozen_table(app) != nullptr;
+  const auto frozen_note = [&segments] {
+    segments.push_back({"  ", std::nullopt});
+    segments.push_back({{"Frozen", styles::kFrozenNote}, std::nullopt});
+  };
   if (app.search_mode) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});
-  } else if (!app.search.empty()) {
-    segments.push_back({"  ", std::nullopt});
-    segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+    if (frozen) frozen_note();
+  } else {
+    if (frozen) frozen_note();
+    if (!app.search.empty()) {
+      segments.push_back({"  ", std::nullopt});
+      segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+    }
   }
   return segments;
 }

@@ -13,7 +13,8 @@ namespace tickerloom::ui {
 
 // "[1:Volume] … [8:All] [9:AH]" (and " [0:Watch]" while a symbol is watched) with the selected
 // tab highlighted, followed by "  Search: <text>_" while typing or "  Filter: <text>" once a
-// search is in force.
+// search is in force; while the view's table is frozen, "  Frozen" before the filter note or
+// after the prompt.
 term::Line tab_bar_line(const App& app);
 
 // Where one tab label sits on the bar: cells [begin, end) counted from the bar's left end.

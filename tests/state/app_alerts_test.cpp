@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "state/parse.hpp"
+#include "state/view_actions.hpp"
 
 namespace tickerloom {
 namespace {
@@ -129,6 +130,32 @@ TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
   set_alerts(app, true);
   EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA", "BBB"}}, AlertTime{t0 + 3s, ""}))
       << "a baseline again after the toggle";
+}
+
+TEST_F(AppAlerts, ANewSortOrAFreezeStartsTheTopRowsAfresh) {
+  set_alerts(app, true);
+  const std::uint64_t drawn = app.symbols.version();
+  struct Case {
+    const char* name;
+    void (*change)(App&);
+  };
+  const Case cases[] = {
+      {"s", sort_next_column},
+      {"S", reverse_sort},
+      {"Space freezes", toggle_freeze},
+      {"Space lets go", toggle_freeze},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0, ""}));
+    c.change(app);
+    // The first top rows of the new arrangement are a baseline, though BBB is new in them.
+    EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 1s, ""}));
+  }
+  EXPECT_TRUE(app.alerts.log().empty());
+  // Without a change, a symbol new in the top rows still alerts.
+  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0 + 2s, ""}));
+  EXPECT_TRUE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 2s, ""}));
 }
 
 TEST(ApplyWsMessageAlerts, TheFeedPathDatesAlertsWithTheLocalTime) {

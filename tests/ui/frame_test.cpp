@@ -19,6 +19,7 @@
 #include "state/app_alerts.hpp"
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
+#include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "support/output_pipe.hpp"
 #include "term/diff.hpp"
@@ -213,6 +214,41 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
     frame(step.now);
     const ScreenModel expected = whole(step.now);
     EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+  }
+}
+
+TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  resize({120, 30});  // wide enough for "Frozen" on the tab bar
+  App& app = shared_.app;
+  const auto feed = [&](const std::string& text) {
+    apply_ws_message(shared_, text, reader_);
+    app.last_message_at = t0_;
+  };
+  const std::string row = R"({"sym":"S13","last":77,"vol":5,"hod":5,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"sorted by a column", [&] { sort_next_column(app); }},
+      {"the sort reversed", [&] { reverse_sort(app); }},
+      {"frozen", [&] { toggle_freeze(app); }},
+      {"a held row changes", [&] { feed(R"({"type":"update","symbols":[)" + row + "]}"); }},
+      {"held symbols leave", [&] { feed(R"({"type":"snapshot","symbols":[)" + row + "]}"); }},
+      {"let go", [&] { toggle_freeze(app); }},
+      {"the view's own order", [&] { app.sorts[0] = ColumnSort{}; }},
+  };
+  EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_NE(frame(t0_ + 300ms), kHide);
+    const ScreenModel expected = whole(t0_ + 300ms);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+    EXPECT_EQ(frame(t0_ + 300ms), kHide);
   }
 }
 

@@ -139,5 +139,16 @@ TEST(Help, NamesTheAlertKeysTheirEventsAndLimits) {
   }
 }
 
+TEST(Help, NamesTheFreezeAndSortKeysAndStillFitsAnEightyByTwentyFour) {
+  std::string all;
+  for (const term::Line& line : help_lines()) all += line_text(line) + "\n";
+  for (const char* words : {"  Space s S ", "freeze the rows", "again: let go", "s sort by next column ▼", "S ▲",
+                            "s: left to right, largest first", "view's own order"}) {
+    EXPECT_NE(all.find(words), std::string::npos) << words;
+  }
+  EXPECT_LE(help_lines().size() + 2, 24u);
+  for (const term::Line& line : help_lines()) EXPECT_LE(line.width() + 4, 80u) << line_text(line);
+}
+
 }  // namespace
 }  // namespace tickerloom::ui

@@ -80,6 +80,44 @@ TEST(TabBar, SearchPromptAndNothingWithoutSearch) {
   }
 }
 
+TEST(TabBar, FrozenFollowsTheLabelsBeforeTheFilterNoteAndAfterThePrompt) {
+  struct Case {
+    const char* name;
+    std::string search;
+    bool search_mode;
+    std::string tail;  // what follows "[9:AH]"
+  };
+  const Case cases[] = {
+      {"alone", "", false, "  Frozen"},
+      {"before the filter note", "aa", false, "  Frozen  Filter: aa"},
+      {"after the prompt while typing", "aa", true, "  Search: aa_  Frozen"},
+      {"after an empty prompt", "", true, "  Search: _  Frozen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    app.tab = 3;
+    app.search = c.search;
+    app.search_mode = c.search_mode;
+    app.frozen.emplace().tab = 3;
+    Buffer expected = Buffer::with_lines({std::string(kTabs) + c.tail});
+    style_tabs(expected, "[4:Gaps]", styles::kSelectedTab);
+    style_piece(expected, 0, "Frozen", styles::kFrozenNote, 88);
+    if (!c.search.empty() || c.search_mode) {
+      const std::string note = c.search_mode ? "Search: " + c.search + "_" : "Filter: " + c.search;
+      style_piece(expected, 0, note, c.search_mode ? styles::kYellow : styles::kCyan, 88);
+    }
+    EXPECT_BUFFER_EQ(expected, bar(app, expected.area().width));
+    // A freeze of another view is not this one's.
+    app.frozen->tab = 2;
+    std::string unfrozen = std::string(kTabs) + c.tail;
+    unfrozen.erase(unfrozen.find("  Frozen"), 8);
+    std::string text;
+    for (const term::Span& span : tab_bar_line(app).spans) text += span.content;
+    EXPECT_EQ(text, unfrozen);
+  }
+}
+
 TEST(TabBar, AfterHoursTabIsBlackOnCyan) {
   App app(50);
   app.tab = 8;

@@ -1,0 +1,55 @@
+#pragma once
+// A frozen table: the rows of the view on screen held in their set and order while their
+// values keep following the feed; a row whose symbol leaves keeps its last values.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "state/records.hpp"
+
+namespace tickerloom {
+
+struct App;
+
+// A row held by a frozen table: its values as last seen, and whether its symbol has left.
+template <class Row>
+struct HeldRow {
+  Row row;
+  bool gone = false;  // the state no longer has the symbol; row keeps its last values
+
+  bool operator==(const HeldRow&) const = default;
+};
+
+// The held rows of a frozen view. Only the list of the view's kind is used.
+struct FrozenTable {
+  std::size_t tab = 0;                     // the view frozen
+  std::vector<HeldRow<SymbolRow>> rows;    // table views: in the view's own order when frozen
+  std::vector<HeldRow<AhRow>> ah_rows;     // after-hours view: in list order when frozen
+  std::vector<std::uint32_t> order;        // the order shown, as positions in that list
+
+  bool operator==(const FrozenTable&) const = default;
+};
+
+// The frozen table of the view on screen, or null when that view is not frozen.
+const FrozenTable* frozen_table(const App& app);
+
+// Freezes the table of view app.tab as it shows now: its rows (view filter, search and row cap
+// applied) in the order of the view's sort.
+void freeze(App& app);
+
+// Takes the state's current values into the held rows and marks those whose symbol is gone
+// (back again when it returns); the caller applied a message while frozen.
+void refresh_frozen(App& app);
+
+// Re-orders the held rows by the view's sort as their values stand now; the view's own order
+// is the order they were frozen in.
+void order_frozen(App& app);
+
+// The held rows shown, in order, that match the current search: pointers into app.frozen,
+// valid while it stays unchanged. Empty while not frozen.
+std::vector<const HeldRow<SymbolRow>*> held_rows(const App& app);
+// The same for a frozen after-hours view.
+std::vector<const HeldRow<AhRow>*> held_ah_rows(const App& app);
+
+}  // namespace tickerloom

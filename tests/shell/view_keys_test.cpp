@@ -1,0 +1,138 @@
+// The freeze and sort keys: Space freezes and lets go, s steps the sort through the columns, S
+// reverses it, all in normal mode only; while a search is typed they are characters of it, and
+// no overlay lets them through. Another view, by key or click, lets a freeze go; the scroll
+// keys stop at the held rows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/keys.hpp"
+#include "shell/mouse.hpp"
+#include "state/freeze.hpp"
+#include "state/views.hpp"
+#include "term/event.hpp"
+#include "ui/tab_bar.hpp"
+
+namespace tickerloom {
+namespace {
+
+using term::char_key;
+using term::code_key;
+using term::KeyCode;
+
+// n rows S0..S(n-1) with falling volumes: "1:Volume" lists them in that order.
+App app_with_rows(std::size_t n, std::size_t cap = 1000) {
+  App app(cap);
+  for (std::size_t i = 0; i < n; ++i) {
+    SymbolRow r;
+    r.sym = "S" + std::to_string(i);
+    r.last = 1.0 + static_cast<double>(i);
+    r.vol = static_cast<std::int64_t>(1000 - i);
+    app.symbols.emplace(r.sym, r);
+  }
+  return app;
+}
+
+TEST(ViewKeys, SpaceFreezesAndLetsGoKeepingTheScroll) {
+  App app = app_with_rows(5);
+  app.scroll = 2;
+  EXPECT_FALSE(handle_key(char_key(U' '), app, 20));
+  ASSERT_NE(frozen_table(app), nullptr);
+  EXPECT_EQ(app.scroll, 2u);
+  EXPECT_FALSE(handle_key(char_key(U' '), app, 20));
+  EXPECT_FALSE(app.frozen.has_value());
+  EXPECT_EQ(app.scroll, 2u);
+}
+
+TEST(ViewKeys, SStepsThroughTheColumnsAndBackSReversesFromTheTop) {
+  App app = app_with_rows(5);
+  app.tab = 8;  // the after-hours view steps through its own columns
+  for (SortColumn expected : kAfterHoursSortColumns) {
+    app.scroll = 3;
+    EXPECT_FALSE(handle_key(char_key(U's'), app, 20));
+    EXPECT_EQ(app.sorts[8], (ColumnSort{expected, false}));
+    EXPECT_EQ(app.scroll, 0u);
+    app.scroll = 3;
+    EXPECT_FALSE(handle_key(char_key(U'S'), app, 20));
+    EXPECT_EQ(app.sorts[8], (ColumnSort{expected, true}));
+    EXPECT_EQ(app.scroll, 0u);
+  }
+  handle_key(char_key(U's'), app, 20);
+  EXPECT_EQ(app.sorts[8], ColumnSort{});
+  // S on the view's own order changes nothing, not even the scroll.
+  app.scroll = 3;
+  handle_key(char_key(U'S'), app, 20);
+  EXPECT_EQ(app.sorts[8], ColumnSort{});
+  EXPECT_EQ(app.scroll, 3u);
+  for (std::size_t tab = 0; tab < 8; ++tab) EXPECT_EQ(app.sorts[tab], ColumnSort{}) << tab;
+}
+
+TEST(ViewKeys, TypedIntoASearchAndSwallowedByOverlays) {
+  App app = app_with_rows(5);
+  app.search_mode = true;
+  for (char32_t ch : {U's', U' ', U'S'}) handle_key(char_key(ch), app, 20);
+  EXPECT_EQ(app.search, "s S");
+  EXPECT_FALSE(app.frozen.has_value());
+  EXPECT_EQ(app.sorts[0], ColumnSort{});
+
+  app.search_mode = false;
+  for (bool help : {true, false}) {
+    SCOPED_TRACE(help ? "help" : "alert log");
+    app.help_open = help;
+    app.alert_log_open = !help;
+    for (char32_t ch : {U's', U' ', U'S'}) handle_key(char_key(ch), app, 20);
+    EXPECT_FALSE(app.frozen.has_value());
+    EXPECT_EQ(app.sorts[0], ColumnSort{});
+  }
+}
+
+TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
+  App app = app_with_rows(5);
+  handle_key(char_key(U' '), app, 20);
+  handle_key(char_key(U'1'), app, 20);  // the view on screen: stays frozen
+  EXPECT_NE(frozen_table(app), nullptr);
+  handle_key(char_key(U'2'), app, 20);
+  EXPECT_FALSE(app.frozen.has_value());
+  app.watch.toggle("S1");
+  handle_key(char_key(U' '), app, 20);
+  handle_key(char_key(U'0'), app, 20);  // the watch view
+  EXPECT_EQ(app.tab, kWatchTab);
+  EXPECT_FALSE(app.frozen.has_value());
+  handle_key(char_key(U'2'), app, 20);
+
+  constexpr term::Rect screen{0, 0, 120, 35};
+  handle_key(char_key(U' '), app, 20);
+  ASSERT_NE(frozen_table(app), nullptr);
+  for (const ui::TabLabel& label : ui::tab_labels(app)) {
+    if (label.tab != 4) continue;
+    // The bar sits on line 7, one cell in from the box's left border.
+    handle_mouse(term::MouseEvent{term::MouseKind::Down, term::MouseButton::Left,
+                                  static_cast<std::uint16_t>(label.begin + 1), 7, term::kNoModifier},
+                 app, 20, screen);
+  }
+  EXPECT_EQ(app.tab, 4u);
+  EXPECT_FALSE(app.frozen.has_value());
+}
+
+TEST(ViewKeys, ScrollingStopsAtTheHeldRows) {
+  App app = app_with_rows(6);
+  handle_key(char_key(U' '), app, 4);
+  for (std::size_t i = 6; i < 100; ++i) {  // the live view grows; the frozen one does not
+    SymbolRow r;
+    r.sym = "N" + std::to_string(i);
+    r.last = 1.0;
+    r.vol = 5000;
+    app.symbols.emplace(r.sym, r);
+  }
+  for (std::size_t expected : {2u, 2u}) {
+    handle_key(code_key(KeyCode::PageDown), app, 4);
+    EXPECT_EQ(app.scroll, expected);
+  }
+  handle_key(char_key(U' '), app, 4);
+  handle_key(code_key(KeyCode::PageDown), app, 4);
+  EXPECT_EQ(app.scroll, 6u);
+}
+
+}  // namespace
+}  // namespace tickerloom
