@@ -109,7 +109,9 @@ TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {
   EXPECT_TRUE(right.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == 8 && !a.ah_rows.empty(); },
       kWait));
-  // The wrong client's last attempt may still be answered after this one.
+  // The simulator may print its line after the rows reached the client, and the wrong
+  // client's last attempt may still be answered after this one.
+  EXPECT_TRUE(sim->wait_for_line("quic-auth ", " accepted", kWait));
   const auto auths = sim->lines_starting_with("quic-auth ");
   EXPECT_EQ(std::count_if(auths.begin(), auths.end(),
                           [](const auto& l) { return l.text.ends_with(" accepted"); }),

@@ -303,6 +303,24 @@ TEST(MarketClock, StartingLaterShowsTheVolumeOfThatTimeOfDay) {
   EXPECT_LT(evening, 0.2 * midday);
 }
 
+TEST(MarketClock, ASetVolumeIsTheDaysVolumeAndLaterTradesAddToIt) {
+  Market m(50, 9);
+  const SymbolRow set = m.set_price("ZZTOP", 2.5, 5'000'000'000);
+  EXPECT_EQ(set.vol, 5'000'000'000);
+  ASSERT_TRUE(set.rvol);
+  EXPECT_GT(*set.rvol, 100);  // far above any name's usual volume
+  EXPECT_EQ(m.set_price("ZZTOP", 2.6).vol, 5'000'000'000);  // a price alone keeps it
+  for (int i = 0; i < 2000; ++i) {
+    for (const SymbolRow& r : m.step(kBatch, kStep)) {
+      if (r.sym == "ZZTOP") {
+        EXPECT_GE(r.vol, 5'000'000'000);
+        return;
+      }
+    }
+  }
+  ADD_FAILURE() << "ZZTOP never traded";
+}
+
 TEST(MarketClock, ASetPriceIsWhereLaterTradesGoOnFrom) {
   Market m(50, 9);
   // Copies: adding ZZZZZZ may move the market's rows.

@@ -127,6 +127,17 @@ bool SimProcess::wait_until(const std::function<bool()>& done, std::chrono::mill
   return changed_.wait_for(lock, timeout, [&] { return done() || ended_; }) && done();
 }
 
+bool SimProcess::wait_for_line(std::string_view prefix, std::string_view suffix,
+                               std::chrono::milliseconds timeout) {
+  return wait_until(
+      [&] {
+        return std::any_of(lines_.begin(), lines_.end(), [&](const SimLine& l) {
+          return l.text.starts_with(prefix) && l.text.ends_with(suffix);
+        });
+      },
+      timeout);
+}
+
 bool SimProcess::command(std::string_view line) {
   std::size_t answers = 0;
   {

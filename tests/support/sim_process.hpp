@@ -48,6 +48,9 @@ class SimProcess {
   bool wait_for_lines(std::string_view prefix, std::size_t count,
                       std::chrono::milliseconds timeout);
 
+  // Waits until a printed line starts with prefix and ends with suffix; true when one did in time.
+  bool wait_for_line(std::string_view prefix, std::string_view suffix, std::chrono::milliseconds timeout);
+
   // The printed lines that start with prefix, in order.
   std::vector<SimLine> lines_starting_with(std::string_view prefix) const;
 

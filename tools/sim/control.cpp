@@ -100,7 +100,7 @@ struct Runner {
 
   void operator()(const SendCommand& c) const { hub.broadcast(c.frame); }
   void operator()(const SetPriceCommand& c) const {
-    const SymbolRow row = hub.market().set_price(c.sym, c.price);
+    const SymbolRow row = hub.market().set_price(c.sym, c.price, c.volume);
     char price[32];
     std::snprintf(price, sizeof price, "%.4f", c.price);
     hub.broadcast(make_frame(FrameKind::text, encode_symbols("update", std::span(&row, 1)),
@@ -152,15 +152,26 @@ Result<ControlCommand> parse_control_line(std::string_view line) {
   }
   if (word == "drop") return SendCommand{make_frame(FrameKind::drop, "")};
   if (word == "set") {
-    const auto [sym, price_text] = split_word(rest);
+    const auto [sym, numbers] = split_word(rest);
+    const auto [price_text, volume_text] = split_word(numbers);
     double price = 0;
     const auto [end, ec] =
         std::from_chars(price_text.data(), price_text.data() + price_text.size(), price);
     if (sym.empty() || ec != std::errc{} || end != price_text.data() + price_text.size() ||
         !std::isfinite(price) || price <= 0) {
-      return fail("usage: set <SYM> <PRICE>");
+      return fail("usage: set <SYM> <PRICE> [<VOLUME>]");
     }
-    return SetPriceCommand{std::string(sym), price};
+    SetPriceCommand set{std::string(sym), price, {}};
+    if (!volume_text.empty()) {
+      std::int64_t volume = 0;
+      const auto [vend, vec] =
+          std::from_chars(volume_text.data(), volume_text.data() + volume_text.size(), volume);
+      if (vec != std::errc{} || vend != volume_text.data() + volume_text.size() || volume < 0) {
+        return fail("usage: set <SYM> <PRICE> [<VOLUME>]");
+      }
+      set.volume = volume;
+    }
+    return set;
   }
   if (word == "snapshot" && rest.empty()) return SnapshotCommand{};
   if (word == "afterhours" && rest.empty()) return AfterHoursCommand{};

@@ -2,6 +2,7 @@
 // The control channel: one command per line on standard input, for tests and experiments.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct SendCommand {
 struct SetPriceCommand {
   std::string sym;
   double price = 0;
+  std::optional<std::int64_t> volume;  // the day's volume becomes this too
 };
 // Sends a fresh snapshot to every client.
 struct SnapshotCommand {};

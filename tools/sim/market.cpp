@@ -272,7 +272,7 @@ std::vector<AhRow> Market::after_hours() {
   return all;
 }
 
-SymbolRow Market::set_price(std::string_view sym, double price) {
+SymbolRow Market::set_price(std::string_view sym, double price, std::optional<std::int64_t> volume) {
   auto it = index_.find(std::string(sym));
   const std::size_t index = it == index_.end() ? add_symbol(std::string(sym)) : it->second;
   SymbolRow& row = rows_[index];
@@ -280,6 +280,7 @@ SymbolRow Market::set_price(std::string_view sym, double price) {
   // Later trades go on from the set price instead of jumping back to the path's.
   if (const double current = path.price(); current > 0 && price > 0) path.scale *= price / current;
   row.last = price;
+  if (volume) row.vol = *volume;
   if (price > row.hod) {
     row.hod = price;
     ++row.hodc;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ class Market {
   // the pre-market left; in extended hours the names moving most since the last close.
   std::vector<AhRow> after_hours();
 
-  // Moves sym to price (adding the symbol when it is unknown) and gives its new row.
-  SymbolRow set_price(std::string_view sym, double price);
+  // Moves sym to price (adding the symbol when it is unknown) and gives its new row; with a
+  // volume, the day's volume becomes that too (later trades add to it).
+  SymbolRow set_price(std::string_view sym, double price, std::optional<std::int64_t> volume = {});
 
   // Indices (into rows()) of the day's runners, the names that news moves 15 % to 60 %.
   const std::vector<std::size_t>& runners() const { return runners_; }

@@ -120,9 +120,11 @@ Control:
     text <PAYLOAD>           send PAYLOAD as a text frame to every client
     binary <PAYLOAD>         send PAYLOAD as a binary frame to every client
     bad-utf8 text|binary     send a feed update holding invalid UTF-8 in that frame kind
-    set <SYM> <PRICE>        move SYM (added when unknown) to PRICE and send an update with
-                             that row now; prints "sent set <SYM> <PRICE> <UNIX_MICROS>"
-                             when the frame has been written to a client
+    set <SYM> <PRICE> [<VOLUME>]
+                             move SYM (added when unknown) to PRICE, and its day's volume
+                             to VOLUME when given, and send an update with that row now;
+                             prints "sent set <SYM> <PRICE> <UNIX_MICROS>" when the frame
+                             has been written to a client
     snapshot                 send a fresh snapshot to every client
     afterhours               send an after-hours list to every client
     ping [PAYLOAD]           send a WebSocket ping frame (QUIC: nothing)
