@@ -50,6 +50,7 @@ struct SymbolHash {
 
 struct SymbolMap::Index {
   boost::unordered_flat_map<std::string, std::uint32_t, SymbolHash, std::equal_to<>> map;
+  boost::unordered_flat_map<std::string, std::uint32_t, SymbolHash, std::equal_to<>> sector_numbers;
 };
 
 std::uint64_t symbol_prefix(std::string_view sym) {
@@ -74,7 +75,11 @@ const SymbolRow& SymbolMap::at(std::string_view sym) const {
 SymbolMap::SymbolMap() : index_(std::make_unique<Index>()) {}
 
 SymbolMap::SymbolMap(const SymbolMap& other)
-    : rows_(other.rows_), index_(std::make_unique<Index>(*other.index_)), columns_(other.columns_), version_(other.version_) {}
+    : rows_(other.rows_),
+      index_(std::make_unique<Index>(*other.index_)),
+      columns_(other.columns_),
+      sectors_(other.sectors_),
+      version_(other.version_) {}
 
 SymbolMap::SymbolMap(SymbolMap&& other) noexcept : SymbolMap() { *this = std::move(other); }
 
@@ -90,6 +95,7 @@ SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   rows_ = std::move(other.rows_);
   std::swap(index_, other.index_);
   columns_ = std::move(other.columns_);
+  sectors_ = std::move(other.sectors_);
   other.clear_storage();  // left empty, with our old index's buckets
   version_ = version;
   other.version_ = version;  // its content changed as well
@@ -133,6 +139,8 @@ void SymbolMap::clear() {
 void SymbolMap::clear_storage() {
   rows_.clear();
   index_->map.clear();  // keeps its buckets
+  index_->sector_numbers.clear();
+  sectors_.clear();
   resize_columns(0);
 }
 
@@ -156,6 +164,8 @@ void SymbolMap::index_all() {
   const std::size_t n = rows_.size();
   index_->map.clear();
   index_->map.reserve(n);
+  index_->sector_numbers.clear();
+  sectors_.clear();
   resize_columns(n);
   std::vector<std::size_t> dropped;  // slots whose content went to an earlier slot of their symbol
   for (std::size_t slot = 0; slot < n; ++slot) {
@@ -191,10 +201,12 @@ std::size_t SymbolMap::put(SymbolRow& row) {
     rows_.emplace_back();
     std::swap(rows_.back(), row);
     resize_columns(slot + 1);
+    write_columns(slot);
   } else {
+    const bool sector_changed = rows_[slot].sector != row.sector;
     take_row(rows_[slot], row);
+    write_columns(slot, sector_changed);
   }
-  write_columns(slot);
   return slot;
 }
 
@@ -211,8 +223,11 @@ void SymbolMap::remove_slot(std::size_t slot) {
   resize_columns(last);
 }
 
-void SymbolMap::write_columns(std::size_t slot) {
+void SymbolMap::write_columns(std::size_t slot, bool sector_changed) {
   const SymbolRow& r = rows_[slot];
+  if (sector_changed) columns_.sector[slot] = r.sector ? sector_number(*r.sector) : kNoSector;
+  columns_.dvol[slot] = r.dvol;
+  columns_.has_chg[slot] = r.chg.has_value();
   columns_.last[slot] = r.last;
   columns_.chg[slot] = float_column(r.chg);
   columns_.gap[slot] = float_column(r.gap);
@@ -232,6 +247,32 @@ void SymbolMap::resize_columns(std::size_t n) {
   columns_.vpm.resize(n);
   columns_.hodc.resize(n);
   columns_.sym8.resize(n);
+  columns_.dvol.resize(n);
+  columns_.has_chg.resize(n);
+  columns_.sector.resize(n, kNoSector);
+}
+
+std::uint32_t SymbolMap::sector_number(const std::string& sector) {
+  if (const auto it = index_->sector_numbers.find(sector); it != index_->sector_numbers.end()) return it->second;
+  // A feed that keeps naming new sectors grows the table only up to twice the rows.
+  if (sectors_.size() >= 2 * rows_.size() + 64) renumber_sectors();
+  const auto number = static_cast<std::uint32_t>(sectors_.size());
+  index_->sector_numbers.emplace(sector, number);
+  sectors_.push_back(sector);
+  return number;
+}
+
+void SymbolMap::renumber_sectors() {
+  index_->sector_numbers.clear();
+  sectors_.clear();
+  for (std::size_t slot = 0; slot < columns_.sector.size(); ++slot) {
+    const SymbolRow& r = rows_[slot];
+    // Runs in the middle of a change: the row whose sector is being numbered gets it after.
+    if (!r.sector || columns_.sector[slot] == kNoSector) continue;
+    const auto [it, fresh] = index_->sector_numbers.try_emplace(*r.sector, static_cast<std::uint32_t>(sectors_.size()));
+    if (fresh) sectors_.push_back(*r.sector);
+    columns_.sector[slot] = it->second;
+  }
 }
 
 }  // namespace tickerloom

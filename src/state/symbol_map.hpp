@@ -17,8 +17,12 @@
 
 namespace tickerloom {
 
+// The row's sector number in a map without one.
+inline constexpr std::uint32_t kNoSector = UINT32_MAX;
+
 // The view fields of every row, one array per field, indexed like the rows. A scan that
-// orders by one field reads two or three of these arrays instead of every whole row.
+// orders by one field, or the summary's walk over every row, reads a few of these arrays
+// instead of every whole row.
 struct ViewColumns {
   std::vector<double> last;          // last price
   std::vector<double> chg;           // chg; absent and NaN as 0.0
@@ -28,6 +32,9 @@ struct ViewColumns {
   std::vector<std::int64_t> vpm;     // volume per minute
   std::vector<std::uint32_t> hodc;   // new highs of the day
   std::vector<std::uint64_t> sym8;   // the symbol's first 8 bytes, big-endian, zero-padded
+  std::vector<double> dvol;          // dollar volume
+  std::vector<std::uint8_t> has_chg;  // 1 when chg was sent (chg above shows a NaN as 0.0)
+  std::vector<std::uint32_t> sector;  // the sector's number in SymbolMap::sectors(), or kNoSector
 };
 
 // The first 8 bytes of a symbol as one big-endian number, zero-padded: comparing two of
@@ -131,6 +138,9 @@ class SymbolMap {
   const SymbolRow& row(std::size_t slot) const { return rows_[slot]; }
   // The view fields of every slot.
   const ViewColumns& columns() const { return columns_; }
+  // The sector names the sector column numbers. A name no row holds any more may stay until
+  // the table is rebuilt, before it holds more than twice as many names as there are rows.
+  const std::vector<std::string>& sectors() const { return sectors_; }
 
  private:
   // Swaps row into its symbol's slot (a new slot for a new symbol) and returns the slot.
@@ -142,8 +152,13 @@ class SymbolMap {
   void clear_storage();
   // Moves the last slot into slot and drops the last one.
   void remove_slot(std::size_t slot);
-  // Copies the view fields of rows_[slot] into the columns.
-  void write_columns(std::size_t slot);
+  // Copies the view fields of rows_[slot] into the columns; the sector's number is looked up
+  // again only when sector_changed.
+  void write_columns(std::size_t slot, bool sector_changed = true);
+  // The number of sector in sectors_, adding it (and rebuilding a table grown too large).
+  std::uint32_t sector_number(const std::string& sector);
+  // Forgets every sector name and numbers the rows' sectors afresh.
+  void renumber_sectors();
   // Grows or shrinks every column to n entries.
   void resize_columns(std::size_t n);
 
@@ -153,6 +168,7 @@ class SymbolMap {
   struct Index;
   std::unique_ptr<Index> index_;
   ViewColumns columns_;
+  std::vector<std::string> sectors_;  // by number; the index finds a name's number
   std::uint64_t version_ = 0;
 };
 

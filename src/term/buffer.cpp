@@ -46,6 +46,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
 }
 
 void Buffer::set_style(const Rect& rect, const Style& style) {
+  if (style.empty()) return;  // most blocks and lines have no style of their own
   const Rect r = rect.intersection(area_);
   for (int y = r.top(); y < r.bottom(); ++y) {
     for (int x = r.left(); x < r.right(); ++x) cells_[index(x, y)].apply(style);

@@ -109,6 +109,11 @@ struct Style {
   // This patch, also switching reverse video on.
   constexpr Style reversed() const { return add(Attr::Reversed); }
 
+  // True when the patch changes nothing.
+  constexpr bool empty() const {
+    return !foreground && !background && add_attrs == Attr::None && sub_attrs == Attr::None;
+  }
+
   // This patch followed by over: over's colours win, its attributes are added/removed last.
   constexpr Style patch(const Style& over) const {
     Style out;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "common/utf8.hpp"
@@ -35,10 +34,23 @@ void keep_top(std::vector<T>& top, const T& candidate, Key key) {
 
 // Running sum of one sector's changes, in walk order.
 struct SectorSum {
-  std::string_view sector;
   double sum = 0.0;
   std::size_t rows = 0;
 };
+
+// A ranked slot of the symbol map; its symbol is looked up once it made the top.
+template <class V>
+struct RankedSlot {
+  std::size_t slot = 0;
+  V value{};
+};
+
+template <class V>
+std::vector<Ranked<V>> with_symbols(const std::vector<RankedSlot<V>>& top, const SymbolMap& rows) {
+  std::vector<Ranked<V>> out;
+  for (const RankedSlot<V>& r : top) out.push_back(Ranked<V>{rows.row(r.slot).sym, r.value});
+  return out;
+}
 
 // The separator between the entries of a list line.
 constexpr const char* kDot = "  ·  ";
@@ -94,37 +106,43 @@ term::Line breaks_line(const Summary& s) {
 }  // namespace
 
 Summary summarize(const App& app) {
+  // Reads the symbol map's columns, not its rows: this runs in every frame over every row.
+  const SymbolMap& rows = app.symbols;
+  const ViewColumns& c = rows.columns();
   Summary s;
-  std::vector<SectorSum> sums;
-  std::unordered_map<std::string_view, std::size_t> sector_index;
+  std::vector<SectorSum> sums(rows.sectors().size());
+  std::vector<std::uint32_t> sectors_seen;  // sector numbers in the order of their first row
+  std::vector<RankedSlot<double>> leaders;
+  std::vector<RankedSlot<std::uint32_t>> breakers;
   const auto by_value = [](const auto& r) { return rank_key(r.value); };
 
-  for (const auto& entry : app.symbols) {
-    const SymbolRow& row = entry.second;
-    const bool priced = row.last > 0.0;
-    if (priced) {
+  for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+    if (c.last[slot] > 0.0) {
       ++s.priced;
-      keep_top(s.leaders, Ranked<double>{row.sym, row.dvol}, by_value);
+      keep_top(leaders, RankedSlot<double>{slot, c.dvol[slot]}, by_value);
     }
-    if (row.chg) {
-      if (*row.chg > 0.0) ++s.up;
-      if (*row.chg < 0.0) ++s.down;
-      if (row.sector) {
-        const auto [it, fresh] = sector_index.try_emplace(*row.sector, sums.size());
-        if (fresh) sums.push_back(SectorSum{*row.sector});
-        sums[it->second].sum += *row.chg;
-        ++sums[it->second].rows;
+    if (c.has_chg[slot]) {
+      // The column holds a NaN as 0.0; the sector's mean takes the value as sent.
+      const double chg = c.chg[slot];
+      if (chg > 0.0) ++s.up;
+      if (chg < 0.0) ++s.down;
+      if (const std::uint32_t sector = c.sector[slot]; sector != kNoSector) {
+        if (sums[sector].rows++ == 0) sectors_seen.push_back(sector);
+        sums[sector].sum += chg != 0.0 ? chg : *rows.row(slot).chg;
       }
     }
-    if (row.hodc != 0) {
+    if (c.hodc[slot] != 0) {
       ++s.breaker_count;
-      keep_top(s.breakers, Ranked<std::uint32_t>{row.sym, row.hodc}, by_value);
+      keep_top(breakers, RankedSlot<std::uint32_t>{slot, c.hodc[slot]}, by_value);
     }
   }
   s.unchanged = s.up + s.down > s.priced ? 0 : s.priced - (s.up + s.down);
+  s.leaders = with_symbols(leaders, rows);
+  s.breakers = with_symbols(breakers, rows);
 
-  for (const SectorSum& sum : sums) {
-    keep_top(s.sectors, SectorMean{sum.sector, sum.sum / static_cast<double>(sum.rows)},
+  for (const std::uint32_t sector : sectors_seen) {
+    const SectorSum& sum = sums[sector];
+    keep_top(s.sectors, SectorMean{rows.sectors()[sector], sum.sum / static_cast<double>(sum.rows)},
              [](const SectorMean& m) { return rank_key(std::fabs(m.mean)); });
   }
   return s;

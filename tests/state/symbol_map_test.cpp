@@ -20,6 +20,8 @@ SymbolRow make_row(const std::string& sym, double last) {
   r.hodc = static_cast<std::uint32_t>(last) % 3;
   if (static_cast<int>(last) % 2 == 0) r.chg = last - 50.0;
   if (static_cast<int>(last) % 5 == 0) r.name = "Name of " + sym + " with some length to it";
+  if (static_cast<int>(last) % 7 != 0) r.sector = "Sector " + std::to_string(static_cast<int>(last) % 4);
+  r.dvol = last * 1000;
   return r;
 }
 
@@ -42,6 +44,14 @@ void expect_same(const SymbolMap& map, const std::map<std::string, SymbolRow>& r
     EXPECT_EQ(c.vol[slot], row.vol);
     EXPECT_EQ(c.hodc[slot], row.hodc);
     EXPECT_EQ(c.sym8[slot], symbol_prefix(row.sym));
+    EXPECT_EQ(c.dvol[slot], row.dvol);
+    EXPECT_EQ(c.has_chg[slot], row.chg.has_value());
+    if (row.sector) {
+      ASSERT_LT(c.sector[slot], map.sectors().size());
+      EXPECT_EQ(map.sectors()[c.sector[slot]], *row.sector);
+    } else {
+      EXPECT_EQ(c.sector[slot], kNoSector);
+    }
     ++slot;
   }
   EXPECT_EQ(slot, reference.size());
@@ -153,6 +163,21 @@ TEST(SymbolMap, SnapshotTakesTheCountedRecordsAndHandsBackTheRest) {
   for (const SymbolRow& r : rows) handed_back.push_back(r.sym);
   std::sort(handed_back.begin(), handed_back.end());
   EXPECT_EQ(handed_back, (std::vector<std::string>{"A", "B", "D", "E"}));
+}
+
+// A feed that names a new sector in every update keeps the sector table within twice the
+// rows, and every row keeps its own sector's name.
+TEST(SymbolMap, TheSectorTableStaysBoundedWhileSectorsChange) {
+  SymbolMap map;
+  std::map<std::string, SymbolRow> reference;
+  for (int i = 0; i < 5000; ++i) {
+    SymbolRow r = make_row("S" + std::to_string(i % 10), 1);
+    r.sector = "Sector " + std::to_string(i);
+    reference[r.sym] = r;
+    map.insert_or_assign(r.sym, r);
+    ASSERT_LE(map.sectors().size(), 2 * map.size() + 64);
+  }
+  expect_same(map, reference);
 }
 
 TEST(SymbolMap, NaNAndAbsentFloatsOrderAsZero) {

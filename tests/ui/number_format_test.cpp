@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,30 @@ TEST(NumberFormat, Price) {
     EXPECT_EQ(fmt_price(c.value), c.expected);
   }
   EXPECT_EQ(fmt_price(std::numeric_limits<double>::quiet_NaN()).size(), 3u);  // two-decimal branch, "nan"
+}
+
+// The texts are printf's "%.*f" of the value, whatever its size: random values of every
+// magnitude a feed may send, and values on and beside the ties of each decimal.
+TEST(NumberFormat, FixedPointTextIsPrintfs) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-7, 24);
+  const auto printf_text = [](double value, int decimals) {
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return std::string(buf, static_cast<std::size_t>(n));
+  };
+  std::vector<double> values{1e308, -1e308, 5e-324, 0.125, 0.375, 2.5, 1.0 / 3};
+  for (int i = 0; i < 20000; ++i) {
+    const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+    values.push_back(i % 2 ? v : -v);
+    values.push_back(std::round(v * 1000) / 1000 + 0.005);  // near a tie of two decimals
+  }
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(fmt_price(v), printf_text(v, v < 1.0 ? 4 : 2));
+    ASSERT_EQ(fmt_rvol(v), printf_text(v, 1) + "x");
+  }
 }
 
 TEST(NumberFormat, SignedPercent) {

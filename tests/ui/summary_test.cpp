@@ -214,6 +214,27 @@ TEST(Summary, OnlyTheFirstThreeAfterSorting) {
   EXPECT_THAT(syms(s.leaders), testing::ElementsAre("H3a", "H3b", "H1"));
 }
 
+// The sector means follow rows that change or lose their sector, and a change of zero or
+// minus zero counts in its sector's mean.
+TEST(Summary, SectorsFollowTheRowsThroughUpdates) {
+  App app(50);
+  add(app, RowFields{.sym = "A", .last = 1, .chg = 2.0, .sector = "Tech"});
+  add(app, RowFields{.sym = "B", .last = 1, .chg = -0.0, .sector = "Tech"});
+  add(app, RowFields{.sym = "C", .last = 1, .chg = 0.0, .sector = "Energy"});
+  add(app, RowFields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Energy"});
+  Summary s = summarize(app);
+  ASSERT_THAT(sectors(s), testing::ElementsAre("Energy", "Tech"));
+  EXPECT_DOUBLE_EQ(s.sectors[0].mean, -2.0);
+  EXPECT_DOUBLE_EQ(s.sectors[1].mean, 1.0);
+
+  add(app, RowFields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Mining"});  // moves
+  add(app, RowFields{.sym = "A", .last = 1, .chg = 2.0});                       // loses its sector
+  s = summarize(app);
+  EXPECT_THAT(sectors(s), testing::ElementsAre("Mining", "Tech", "Energy"));  // ties in walk order
+  EXPECT_DOUBLE_EQ(s.sectors[1].mean, 0.0);
+  EXPECT_DOUBLE_EQ(s.sectors[2].mean, 0.0);
+}
+
 // A NaN ranks as 0, so the sorts stay consistent; nothing fails.
 TEST(Summary, NotANumberRanksAsZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
