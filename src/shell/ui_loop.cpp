@@ -24,7 +24,6 @@
 namespace tickerloom {
 
 namespace {
-constexpr std::chrono::milliseconds kIdleRedraw{100};
 
 // What the alerts ask of the loop after a frame.
 struct AlertsAfterFrame {
@@ -68,6 +67,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   // New feed data wakes the loop at once instead of at the next idle redraw.
   if (shared->updates.fd() >= 0) input.add_wake_fd(shared->updates.fd());
   ui::FrameMemo frame_memo;  // what the screen shows, so an unchanged frame is not built again
+  RedrawPacer pacer;
 
   for (;;) {
     const auto size = term::terminal_size(STDOUT_FILENO);
@@ -79,13 +79,14 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     shared->updates.take();  // taken before the state is read: later news wakes the loop again
     std::optional<ShownTop> shown;
     if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now, &shown); !r) return r;
+    pacer.drawn(now);
     const AlertsAfterFrame alerts = after_frame(*shared, shown, now);
     if (alerts.bell) {
       if (auto r = terminal->bell(); !r) return r;
     }
     if (alerts.raised) continue;
 
-    auto event = wait_for_redraw(input, shared->updates, now, RedrawPacing{kIdleRedraw});
+    auto event = wait_for_redraw(input, shared->updates, pacer);
     if (!event) return tl::unexpected(event.error());
     if (!*event) continue;
     if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {

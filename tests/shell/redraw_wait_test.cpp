@@ -81,9 +81,9 @@ class RedrawWait : public ::testing::Test {
     ::close(input_[1]);
   }
   // How long one wait took, and that it ended without an event.
-  Clock::duration wait(Clock::time_point drawn_at, RedrawPacing pacing) {
+  Clock::duration wait(const RedrawPacer& pacer) {
     const auto start = Clock::now();
-    auto result = wait_for_redraw(*reader_, signal_, drawn_at, pacing);
+    auto result = wait_for_redraw(*reader_, signal_, pacer);
     EXPECT_TRUE(result.has_value());
     if (result) {
       EXPECT_EQ(*result, std::nullopt);
@@ -101,30 +101,77 @@ TEST_F(RedrawWait, NewsFromAnotherThreadEndsTheIdleWait) {
     std::this_thread::sleep_for(20ms);
     signal_.notify();
   });
-  const auto took = wait(Clock::now(), RedrawPacing{10s, 0ms});
+  RedrawPacer pacer(RedrawPacing{.idle = 10s});
+  pacer.drawn(Clock::now());
+  const auto took = wait(pacer);
   feed.join();
   EXPECT_LT(took, 5s);  // far from the 10 s idle time-out
 }
 
-TEST_F(RedrawWait, NewsRightAfterAFrameWaitsForTheMinimumInterval) {
+TEST_F(RedrawWait, NewsBeyondTheRateWaitsForTheNextFrameDue) {
+  RedrawPacer pacer(RedrawPacing{.idle = 10s, .spacing = 300ms, .burst = 1});
   const auto drawn_at = Clock::now();
+  pacer.drawn(drawn_at);
   signal_.notify();
-  const auto took = wait(drawn_at, RedrawPacing{10s, 300ms});
+  const auto took = wait(pacer);
   EXPECT_GE(Clock::now() - drawn_at, 300ms);
   EXPECT_LT(took, 5s);
 }
 
 TEST_F(RedrawWait, InputIsHandedOverAtOnceEvenWhileNewsWaits) {
+  RedrawPacer pacer(RedrawPacing{.idle = 10s, .spacing = 5s, .burst = 1});
+  pacer.drawn(Clock::now());
   signal_.notify();
   ASSERT_EQ(::write(input_[1], "q", 1), 1);
-  auto result = wait_for_redraw(*reader_, signal_, Clock::now(), RedrawPacing{10s, 5s});
+  auto result = wait_for_redraw(*reader_, signal_, pacer);
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->has_value());
 }
 
 TEST_F(RedrawWait, WithoutNewsTheIdleTimeOutEndsTheWait) {
-  const auto took = wait(Clock::now(), RedrawPacing{50ms, 0ms});
+  RedrawPacer pacer(RedrawPacing{.idle = 50ms});
+  pacer.drawn(Clock::now());
+  const auto took = wait(pacer);
   EXPECT_GE(took, 50ms);
+}
+
+// The pacer with the loop's timings, on a clock of its own: frames follow news at once while
+// it comes no faster than 100 a second on average, three may go back to back, and a faster
+// stream is held to one per 10 ms; frames drawn for input never hold news back by more.
+TEST(RedrawPacer, NewsIsDrawnAtOnceWithinTheRateAndPacedBeyondIt) {
+  using namespace std::chrono;
+  const Clock::time_point t0 = Clock::now();
+  RedrawPacer pacer;
+  EXPECT_LE(pacer.news_due(), t0);  // before any frame
+
+  // The market open: a 500-row update every 20 ms and news between them, each drawn at once.
+  Clock::time_point now = t0;
+  for (int i = 0; i < 500; ++i) {
+    now = t0 + milliseconds(20 * i);
+    ASSERT_LE(pacer.news_due(), now) << i;
+    pacer.drawn(now);
+    ASSERT_LE(pacer.news_due(), now + 7ms) << i;
+    pacer.drawn(now + 7ms);
+  }
+  EXPECT_EQ(pacer.idle_due(), now + 107ms);
+
+  // A flood: three frames back to back, then one every 10 ms.
+  now += 1s;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_LE(pacer.news_due(), now) << i;
+    pacer.drawn(now);
+  }
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(pacer.news_due(), now + 10ms) << i;
+    now = pacer.news_due();
+    pacer.drawn(now);
+  }
+
+  // A storm of mouse moves, each a frame: news waits one spacing at most.
+  now += 1s;
+  for (int i = 0; i < 1000; ++i) pacer.drawn(now + microseconds(100 * i));
+  now += microseconds(100 * 999);
+  EXPECT_LE(pacer.news_due(), now + 10ms);
 }
 
 }  // namespace
