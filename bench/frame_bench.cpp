@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "state/app.hpp"
 #include "state/views.hpp"
@@ -134,6 +135,42 @@ void BM_LoopFrame(benchmark::State& state) {
   ::close(null_fd);
 }
 BENCHMARK(BM_LoopFrame)->ArgName("age_ticks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The market open as the loop sees it: before each frame an update of 500 of the 10,000 rows
+// with new prices and volumes (outside the timing), so the Volume view re-orders and most
+// cells change; then the whole frame onto a terminal of columns x rows writing to /dev/null.
+// Reports the bytes a frame writes.
+void BM_OpenFrame(benchmark::State& state) {
+  const auto columns = static_cast<std::uint16_t>(state.range(0));
+  const auto rows = static_cast<std::uint16_t>(state.range(1));
+  auto shared = market(10000, 0);
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  auto terminal =
+      term::Terminal::create(null_fd, [=] { return Result<term::Size>(term::Size{columns, rows}); });
+  if (!terminal) {
+    state.SkipWithError("no terminal");
+    return;
+  }
+  std::vector<tickerloom::SymbolRow> batch;
+  for (int i = 0; i < 500; ++i) batch.push_back(shared->app.symbols.row(static_cast<std::size_t>(i) * 20));
+  tickerloom::ui::FrameMemo memo;
+  const auto now = std::chrono::steady_clock::now();
+  shared->app.last_message_at = now;
+  std::int64_t step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++step;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      batch[i].vol += (static_cast<std::int64_t>(i) * 7919 + step * 104729) % 40'000'000;
+      batch[i].last += 0.01;
+      shared->app.symbols.insert_or_assign(batch[i].sym, batch[i]);
+    }
+    state.ResumeTiming();
+    if (!tickerloom::ui::draw_frame(*terminal, *shared, memo, now)) state.SkipWithError("write failed");
+  }
+  ::close(null_fd);
+}
+BENCHMARK(BM_OpenFrame)->ArgNames({"columns", "rows"})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMicrosecond);
 
 // The parts of a frame at 10,000 symbols: the summary's aggregates and the view's rows.
 void BM_Summarize(benchmark::State& state) {

@@ -59,7 +59,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   if (!terminal) return tl::unexpected(terminal.error());
 
   auto shared = make_shared_state(args.max_rows);
-  start_feed(runtime, choose_feed(args), shared);
+  const FeedTask feed = start_feed(runtime, choose_feed(args), shared);
 
   auto created = term::InputReader::create(STDIN_FILENO, STDOUT_FILENO);
   if (!created) return tl::unexpected(created.error());

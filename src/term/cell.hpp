@@ -31,7 +31,12 @@ struct Cell {
   // True when both cells show the same colours and attributes.
   bool same_style(const Cell& other) const { return fg == other.fg && bg == other.bg && attrs == other.attrs; }
 
-  bool operator==(const Cell&) const = default;
+  // Style and width first, then the text, one-byte texts without a call to memcmp: the diff
+  // compares every cell of every frame (a tenth of a frame at the market open).
+  bool operator==(const Cell& other) const {
+    if (width != other.width || !same_style(other) || symbol.size() != other.symbol.size()) return false;
+    return symbol.size() == 1 ? symbol[0] == other.symbol[0] : symbol == other.symbol;
+  }
 };
 
 }  // namespace term
