@@ -33,6 +33,15 @@ void FrameMemo::remember(const App& app, term::Rect area, std::vector<term::Line
   alerts_ = alerts;
 }
 
+const std::vector<term::Line>& FrameMemo::summary_lines(const App& app) {
+  if (summary_version_ != app.symbols.version() || summary_connected_ != app.connected) {
+    summary_ = ui::summary_lines(app, summarize(app));
+    summary_version_ = app.symbols.version();
+    summary_connected_ = app.connected;
+  }
+  return summary_;
+}
+
 Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now,
                         std::optional<ShownTop>* shown) {
   auto must_draw_all = terminal.start_frame();
@@ -49,7 +58,7 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
     } else if (redraw == Redraw::Summary) {
       const term::Rect summary = screen_layout(area).summary;
       term::Buffer& frame = terminal.redraw_rows(summary.top(), summary.bottom());
-      render_summary(app, summary, frame, now);
+      render_summary(app, summary, frame, now, memo.summary_lines(app));
       render_overlays(app, area, frame);  // an overlay may cover part of the panel
     }
     if (redraw != Redraw::Nothing) memo.remember(app, area, std::move(freshness), alerts);

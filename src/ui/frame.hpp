@@ -29,6 +29,9 @@ class FrameMemo {
   // Remembers app on area with these titles and marks as what the screen shows; the caller
   // holds the lock.
   void remember(const App& app, term::Rect area, std::vector<term::Line> freshness, const AlertDisplay& alerts);
+  // The summary panel's four lines for app, computed once for its rows and connection: an
+  // idle screen whose feed age ticks ten times a second redraws the panel, not the summary.
+  const std::vector<term::Line>& summary_lines(const App& app);
 
  private:
   bool valid_ = false;
@@ -39,6 +42,10 @@ class FrameMemo {
   bool connected_ = false;
   std::vector<term::Line> freshness_;  // the feed freshness titles as drawn
   AlertDisplay alerts_;                // the alert marks as drawn
+  // summary_lines' last answer and what it was computed from.
+  std::vector<term::Line> summary_;
+  std::optional<std::uint64_t> summary_version_;
+  bool summary_connected_ = false;
 };
 
 // Draws the next frame of shared onto terminal: under the lock, compares the state with memo

@@ -168,6 +168,11 @@ term::Line alert_title(const App& app, SteadyTime now) {
 }  // namespace
 
 void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now) {
+  render_summary(app, area, buf, now, summary_lines(app, summarize(app)));
+}
+
+void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
+                    const std::vector<term::Line>& lines) {
   area = area.intersection(buf.area());
   term::Block box;
   box.top_titles.push_back(term::Line::from(" marrowtip Scanner "));
@@ -187,7 +192,7 @@ void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTi
                         buf);
     }
   }
-  term::render_paragraph(term::Paragraph(summary_lines(app, summarize(app))), box.inner(area), buf);
+  term::render_paragraph(term::Paragraph(lines), box.inner(area), buf);
 }
 
 }  // namespace tickerloom::ui

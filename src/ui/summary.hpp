@@ -57,5 +57,8 @@ std::vector<term::Line> summary_lines(const App& app, const Summary& summary);
 // feed's freshness as of now right-aligned on the top border and, while alerts are on, the
 // newest recent alert (or "alerts on") left on the bottom border.
 void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now);
+// The same with the four lines given, as summary_lines gave them for the same rows.
+void render_summary(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
+                    const std::vector<term::Line>& lines);
 
 }  // namespace tickerloom::ui

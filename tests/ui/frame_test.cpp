@@ -195,6 +195,7 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
       {"first frame", [] {}, t0_ + 300ms},
       {"age ticks", [] {}, t0_ + 400ms},
       {"a row arrives", [&] { apply_ws_message(shared_, update, reader_); app.last_message_at = t0_ + 450ms; }, t0_ + 500ms},
+      {"age ticks after it", [] {}, t0_ + 550ms},  // the summary of the new rows, not the first tick's
       {"scroll", [&] { app.scroll = 3; }, t0_ + 500ms},
       {"help opens", [&] { app.help_open = true; }, t0_ + 600ms},
       {"age ticks under the help", [] {}, t0_ + 700ms},
