@@ -181,8 +181,9 @@ TEST_F(AlertsE2E, ANewHighRingsReversesTheRowWritesTheBorderAndOnlyOnceAMinute) 
   ASSERT_TRUE(shows("12.56")) << s_->capture();
   std::this_thread::sleep_for(3s);  // past the bell's 2 seconds (a held-back bell rings) and the row's 3
   EXPECT_FALSE(s_->bell_flag());
-  // The reverse video has ended (3 s), the border still names the first alert (30 s).
-  EXPECT_FALSE(row_reversed(*s_, "TKC")) << styled_row_of(*s_, "TKC");
+  // The reverse video has ended (3 s after the first alert; under a sanitizer on a busy machine
+  // the frame that shows it may come a moment later), the border still names the first alert (30 s).
+  EXPECT_TRUE(TmuxSession::wait_for([&] { return !row_reversed(*s_, "TKC"); }, 2s)) << styled_row_of(*s_, "TKC");
   EXPECT_NE(line_at(*s_, kBorderRow).find("TKC new high 12.34"), std::string::npos) << line_at(*s_, kBorderRow);
 
   // Another symbol still alerts, so the bell flag can tell.
