@@ -51,6 +51,16 @@ std::vector<SymbolRow> market() {
   return rows;
 }
 
+// The market's snapshot applied to app; recorded first when record, as apply_ws_message does.
+void load_market(App& app, bool record, WallTime at) {
+  WsMessage snapshot;
+  snapshot.kind = MessageKind::Snapshot;
+  snapshot.symbol_rows = market();
+  snapshot.symbol_count = kSymbols;
+  if (record) record_prices(app, snapshot, at);
+  apply_message(app, snapshot);
+}
+
 // Bytes the process has taken from malloc, small blocks and mapped ones alike.
 std::size_t heap_in_use() {
   const struct mallinfo2 m = ::mallinfo2();
@@ -87,14 +97,9 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // rows only (the client without a history), 1 records them first as apply_ws_message does.
 void BM_ApplyUpdate500History(benchmark::State& state) {
   App app(50);
-  WsMessage snapshot;
-  snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = market();
-  snapshot.symbol_count = kSymbols;
   const bool record = state.range(0) == 1;
   WallTime at = WallTime{} + 1h;
-  if (record) record_prices(app, snapshot, at);
-  apply_message(app, snapshot);
+  load_market(app, record, at);
 
   const std::vector<SymbolRow> rows = market();
   WsMessage update;
@@ -176,14 +181,9 @@ void BM_UpdatePath500History(benchmark::State& state) {
   }();
   App app(50);
   MessageReader reader;
-  WsMessage snapshot;
-  snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = market();
-  snapshot.symbol_count = kSymbols;
   const bool record = state.range(0) == 1;
   WallTime at = WallTime{} + 1h;
-  if (record) record_prices(app, snapshot, at);
-  apply_message(app, snapshot);
+  load_market(app, record, at);
   std::size_t next = 0;
   for (auto _ : state) {
     if (!reader.read(texts[next])) state.SkipWithError("update does not parse");
@@ -201,12 +201,7 @@ BENCHMARK(BM_UpdatePath500History)->ArgName("history")->Arg(0)->Arg(1)->Unit(ben
 // per view, and its price line reads the history.
 void BM_FrameWithDetail(benchmark::State& state) {
   App app(50);
-  WsMessage snapshot;
-  snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = market();
-  snapshot.symbol_count = kSymbols;
-  record_prices(app, snapshot, WallTime{} + 1h);
-  apply_message(app, snapshot);
+  load_market(app, true, WallTime{} + 1h);
   if (state.range(0) == 1) open_detail(app, "S04242");
   term::Buffer buf = term::Buffer::empty(term::Rect{0, 0, 200, 60});
   for (auto _ : state) {
@@ -220,11 +215,7 @@ BENCHMARK(BM_FrameWithDetail)->ArgName("detail")->Arg(0)->Arg(1)->Unit(benchmark
 // The detail's places of one symbol in the eight views, over 10,000 symbols.
 void BM_ViewPlaces(benchmark::State& state) {
   App app(50);
-  WsMessage snapshot;
-  snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = market();
-  snapshot.symbol_count = kSymbols;
-  apply_message(app, snapshot);
+  load_market(app, false, WallTime{});
   for (auto _ : state) {
     for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) benchmark::DoNotOptimize(view_place(app, tab, "S04242"));
   }

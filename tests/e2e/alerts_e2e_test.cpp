@@ -20,26 +20,12 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
-// A quiet market: nothing changes unless the test sends it.
-const std::vector<std::string> kQuiet = {"--seed", "7", "--rate", "0", "--ping-every", "0",
-                                         "--afterhours-every", "0"};
 // Screen lines of a 120x30 pane: the summary panel's bottom border, the first table row.
 constexpr int kBorderRow = 5;
 constexpr int kFirstTableRow = 10;
-
-std::vector<std::string> screen_lines(const TmuxSession& s, bool with_escapes = false) {
-  std::vector<std::string> lines;
-  std::istringstream in(s.capture(with_escapes));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string line_at(const TmuxSession& s, int row) {
-  const auto lines = screen_lines(s);
-  return row < static_cast<int>(lines.size()) ? lines[row] : "";
-}
 
 // Whether an SGR sequence of a styled line switches reverse video on (parameter 7, not inside
 // a colour's parameters).
@@ -107,7 +93,7 @@ std::vector<std::string> eleven_rows() {
 class AlertsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim_ = SimProcess::start(kQuiet);
+    sim_ = SimProcess::start(kQuietMarket);
     ASSERT_TRUE(sim_);
     const std::string url = "ws://127.0.0.1:" + std::to_string(sim_->port()) + "/scanner";
     s_ = std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);

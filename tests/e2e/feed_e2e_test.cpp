@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
 constexpr const char* kConnected = "● Connected";
@@ -53,18 +54,15 @@ void quit(const TmuxSession& s) {
   EXPECT_EQ(s.exit_status(), 0);
 }
 
-// A quiet market: nothing changes on screen unless the test sends it.
-const std::vector<std::string> kQuiet = {"--seed", "7", "--rate", "0", "--ping-every", "0",
-                                         "--afterhours-every", "0"};
 
 std::vector<std::string> quiet_plus(std::vector<std::string> extra) {
-  std::vector<std::string> args = kQuiet;
+  std::vector<std::string> args = kQuietMarket;
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
 
 TEST(FeedE2E, DataAppearsAndStatusReadsConnected) {
-  auto sim = SimProcess::start(kQuiet);
+  auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
   auto s = start_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
@@ -84,7 +82,7 @@ TEST(FeedE2E, DataAppearsAndStatusReadsConnected) {
 TEST(FeedE2E, LostConnectionShowsAtOnceKeepsRowsAndReconnectsAfterFiveSeconds) {
   for (const char* how : {"close bye", "drop"}) {
     SCOPED_TRACE(how);
-    auto sim = SimProcess::start(kQuiet);
+    auto sim = SimProcess::start(kQuietMarket);
     ASSERT_TRUE(sim);
     auto s = start_client(*sim);
     ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();

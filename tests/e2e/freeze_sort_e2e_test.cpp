@@ -22,27 +22,13 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 using Names = std::vector<std::string>;
 
-// A quiet market: nothing changes unless the test sends it.
-const std::vector<std::string> kQuiet = {"--seed", "7", "--rate", "0", "--ping-every", "0",
-                                         "--afterhours-every", "0"};
 // Screen lines of a 120x30 pane: the tab bar, the table's header.
 constexpr int kTabBarRow = 7;
 constexpr int kHeaderRow = 9;
-
-std::vector<std::string> screen_lines(const TmuxSession& s, bool with_escapes = false) {
-  std::vector<std::string> lines;
-  std::istringstream in(s.capture(with_escapes));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string line_at(const TmuxSession& s, int row) {
-  const auto lines = screen_lines(s);
-  return row < static_cast<int>(lines.size()) ? lines[row] : "";
-}
 
 // The symbols of the table's rows, top to bottom.
 Names shown_order(const TmuxSession& s) {
@@ -149,7 +135,7 @@ const std::vector<Fields> kFour = {
 class FreezeSortE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim_ = SimProcess::start(kQuiet);
+    sim_ = SimProcess::start(kQuietMarket);
     ASSERT_TRUE(sim_);
     const std::string url = "ws://127.0.0.1:" + std::to_string(sim_->port()) + "/scanner";
     s_ = std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -135,6 +136,18 @@ int TmuxSession::exit_status() const {
   int status = -1;
   if (!(in >> status)) return -1;
   return status;
+}
+
+std::vector<std::string> screen_lines(const TmuxSession& s, bool with_escapes) {
+  std::vector<std::string> lines;
+  std::istringstream in(s.capture(with_escapes));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string line_at(const TmuxSession& s, int row, bool with_escapes) {
+  const auto lines = screen_lines(s, with_escapes);
+  return row >= 0 && row < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row)] : "";
 }
 
 }  // namespace e2e

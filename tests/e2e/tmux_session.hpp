@@ -14,6 +14,13 @@ std::string run(const std::string& command, int* status = nullptr);
 // Quotes text for /bin/sh.
 std::string shell_quote(const std::string& text);
 
+class TmuxSession;
+
+// The visible screen of s as lines (with_escapes: with the escape sequences of their styles).
+std::vector<std::string> screen_lines(const TmuxSession& s, bool with_escapes = false);
+// Screen line row of s, or "" below the screen.
+std::string line_at(const TmuxSession& s, int row, bool with_escapes = false);
+
 // One tmux server (its own socket) with one session whose pane runs `command`.
 // The pane stays after the command ends, so its exit status and final screen
 // state can be read. The pane's shell runs the command in the foreground.

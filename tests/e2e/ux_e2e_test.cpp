@@ -17,6 +17,7 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
 constexpr const char* kConnected = "● Connected";
@@ -25,21 +26,11 @@ constexpr const char* kHelpTitle = "┌ Help ";
 // The tab bar's line: summary panel 6 lines, then the lower box's top border.
 constexpr int kBarRow = 7;
 
-// A quiet market: nothing changes unless the test sends it.
-const std::vector<std::string> kQuiet = {"--seed", "7", "--rate", "0", "--ping-every", "0",
-                                         "--afterhours-every", "0"};
 
 // The client in a 120x30 pane (page size 19; the 50-row views scroll up to 31).
 std::unique_ptr<TmuxSession> start_client(const SimProcess& sim) {
   const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
   return std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);
-}
-
-std::vector<std::string> screen_lines(const TmuxSession& s, bool with_escapes = false) {
-  std::vector<std::string> lines;
-  std::istringstream in(s.capture(with_escapes));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // The 0-based cell column where text starts on a screen line (every character one cell).
@@ -99,7 +90,7 @@ void quit(const TmuxSession& s) {
 }
 
 TEST(UxE2E, WheelScrollsThreeLinesWithinTheLimits) {
-  auto sim = SimProcess::start(kQuiet);
+  auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
   auto s = start_client(*sim);
   ASSERT_TRUE(shows(*s, "  1/50", 10s)) << s->capture();
@@ -119,7 +110,7 @@ TEST(UxE2E, WheelScrollsThreeLinesWithinTheLimits) {
 }
 
 TEST(UxE2E, ClickOnATabLabelSelectsItsViewOtherClicksDoNot) {
-  auto sim = SimProcess::start(kQuiet);
+  auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
   auto s = start_client(*sim);
   ASSERT_TRUE(shows(*s, kConnected, 10s)) << s->capture();
@@ -144,7 +135,7 @@ TEST(UxE2E, ClickOnATabLabelSelectsItsViewOtherClicksDoNot) {
 }
 
 TEST(UxE2E, HelpOverlayOpensClosesWithEachKeyAndHoldsEverythingElse) {
-  auto sim = SimProcess::start(kQuiet);
+  auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
   auto s = start_client(*sim);
   ASSERT_TRUE(shows(*s, "  1/50", 10s)) << s->capture();
@@ -189,7 +180,7 @@ std::string top_border(const TmuxSession& s) {
 }
 
 TEST(UxE2E, LastMessageAgeGrowsResetsOnDataAndCountdownRunsWhileDisconnected) {
-  auto sim = SimProcess::start(kQuiet);
+  auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
   auto s = start_client(*sim);
   ASSERT_TRUE(shows(*s, kConnected, 10s)) << s->capture();
@@ -210,7 +201,7 @@ TEST(UxE2E, LastMessageAgeGrowsResetsOnDataAndCountdownRunsWhileDisconnected) {
 }
 
 TEST(UxE2E, NoAgeBeforeTheFirstMessageCountdownGoneOnceConnected) {
-  std::vector<std::string> args = kQuiet;
+  std::vector<std::string> args = kQuietMarket;
   args.insert(args.end(), {"--refuse", "503"});
   auto sim = SimProcess::start(args);
   ASSERT_TRUE(sim);

@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/row_syms.hpp"
+
 namespace tickerloom {
 namespace {
 
 using Names = std::vector<std::string>;
 
-template <class Row>
-Names syms(const std::vector<Row>& rows) {
-  Names out;
-  for (const Row& r : rows) out.push_back(r.sym);
-  return out;
-}
+using test::syms;
 
 // rows re-ordered by sort; the view's own order leaves them as they are.
 template <class Row>

@@ -15,18 +15,14 @@
 #include "state/app_watch.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "support/row_syms.hpp"
 
 namespace tickerloom {
 namespace {
 
 using Names = std::vector<std::string>;
 
-template <class Row>
-Names syms(const std::vector<Row>& rows) {
-  Names out;
-  for (const Row& r : rows) out.push_back(r.sym);
-  return out;
-}
+using test::syms;
 
 // A feed row of sym with volume vol and last price last.
 std::string row(const std::string& sym, long vol, double last = 10.0) {

@@ -13,18 +13,14 @@
 #include "state/column_sort.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "support/row_syms.hpp"
 
 namespace tickerloom {
 namespace {
 
 using Names = std::vector<std::string>;
 
-template <class Row>
-Names syms(const std::vector<Row>& rows) {
-  Names out;
-  for (const Row& r : rows) out.push_back(r.sym);
-  return out;
-}
+using test::syms;
 
 SymbolRow make_row(std::string sym, double last, std::optional<double> chg, std::int64_t vol) {
   SymbolRow r;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/row_syms.hpp"
+
 namespace tickerloom {
 namespace {
 
@@ -23,11 +25,7 @@ SymbolRow make_row(std::string sym, double last = 10.0) {
 
 void add(App& app, const SymbolRow& row) { app.symbols.insert_or_assign(row.sym, row); }
 
-Names syms(const std::vector<SymbolRow>& rows) {
-  Names out;
-  for (const auto& r : rows) out.push_back(r.sym);
-  return out;
-}
+using test::syms;
 
 Names view(App& app, std::size_t tab) {
   app.tab = tab;

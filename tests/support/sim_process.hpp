@@ -17,6 +17,10 @@
 
 namespace tickerloom::test {
 
+// Simulator options for a quiet market: nothing changes unless the test sends it.
+inline const std::vector<std::string> kQuietMarket = {"--seed", "7", "--rate", "0", "--ping-every", "0",
+                                                      "--afterhours-every", "0"};
+
 // One line the simulator printed, stamped on arrival.
 struct SimLine {
   std::string text;
