@@ -102,7 +102,12 @@ TEST(FaultE2E, DisconnectsInARowLeakNoDescriptorsOrMemory) {
     EXPECT_LE(gap, 7000ms) << "cut " << i + 1;
   }
   EXPECT_EQ(after->open_fds, before->open_fds);
+#ifndef __SANITIZE_THREAD__
+  // Under ThreadSanitizer the resident size counts the shadow of every address the allocator
+  // has ever handed out, several times its size, and keeps growing as its caches rotate; the
+  // normal and the ASan builds check memory.
   EXPECT_LT(after->rss_kib, before->rss_kib + 8 * 1024);
+#endif
   EXPECT_NE(s->capture().find("2000 symbols"), std::string::npos) << s->capture();
   s->send_keys({"q"});
   ASSERT_TRUE(s->wait_for_exit(5s));
