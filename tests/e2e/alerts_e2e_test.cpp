@@ -17,7 +17,7 @@
 #include "support/sim_process.hpp"
 
 namespace e2e {
-namespace {
+namespace alerts_e2e_test {
 
 using namespace std::chrono_literals;
 using tickerloom::test::kQuietMarket;

@@ -20,7 +20,7 @@
 #include "support/sim_process.hpp"
 
 namespace e2e {
-namespace {
+namespace fault_e2e_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

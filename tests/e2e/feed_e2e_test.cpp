@@ -14,7 +14,7 @@
 #include "support/sim_process.hpp"
 
 namespace e2e {
-namespace {
+namespace feed_e2e_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

@@ -19,7 +19,7 @@
 #include "support/sim_process.hpp"
 
 namespace e2e {
-namespace {
+namespace freeze_sort_e2e_test {
 
 using namespace std::chrono_literals;
 using tickerloom::test::kQuietMarket;

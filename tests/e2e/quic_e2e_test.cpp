@@ -15,7 +15,7 @@
 #include "support/test_certs.hpp"
 
 namespace e2e {
-namespace {
+namespace quic_e2e_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

@@ -10,7 +10,7 @@
 #include "e2e/tmux_session.hpp"
 
 namespace e2e {
-namespace {
+namespace shell_e2e_test {
 
 // A feed address nothing listens on, so the client never reaches the network.
 const std::string kClient = std::string(TICKERLOOM_BIN) + " --url ws://127.0.0.1:9/ --quic-url quic://127.0.0.1:9";

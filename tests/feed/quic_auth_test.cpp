@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_auth_test {
 
 TEST(QuicAuthLine, OrdinaryKeysAppearByteForByte) {
   EXPECT_EQ(auth_line("k3y-ABC_123"), "{\"action\":\"auth\",\"api_key\":\"k3y-ABC_123\"}\n");

@@ -23,7 +23,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_client_test {
 
 using namespace std::chrono_literals;
 using test::FeedRunner;

@@ -19,7 +19,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_fault_test {
 
 using namespace std::chrono_literals;
 using test::FeedRunner;

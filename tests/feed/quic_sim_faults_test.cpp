@@ -24,7 +24,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_sim_faults_test {
 
 using namespace std::chrono_literals;
 using test::SimProcess;

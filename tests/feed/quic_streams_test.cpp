@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_streams_test {
 
 std::string frame(std::uint32_t length, std::string_view payload) {
   std::string out;

@@ -17,7 +17,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_tls_test {
 
 // The extensions of the first ClientHello a GnuTLS client session writes.
 std::map<unsigned, std::string> client_hello_extensions(const std::string& name, bool is_ip) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::feed {
-namespace {
+namespace quic_url_test {
 
 namespace ip = boost::asio::ip;
 

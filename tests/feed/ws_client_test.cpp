@@ -13,7 +13,7 @@
 #include "support/sim_process.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace ws_client_test {
 
 using namespace std::chrono_literals;
 using test::FeedRunner;

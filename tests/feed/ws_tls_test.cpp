@@ -11,7 +11,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::feed {
-namespace {
+namespace ws_tls_test {
 
 using namespace std::chrono_literals;
 using test::CertFiles;

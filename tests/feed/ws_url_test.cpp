@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::feed {
-namespace {
+namespace ws_url_test {
 
 struct UrlCase {
   const char* name;

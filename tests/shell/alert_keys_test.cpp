@@ -12,7 +12,7 @@
 #include "term/event.hpp"
 
 namespace tickerloom {
-namespace {
+namespace alert_keys_test {
 
 using term::char_key;
 using term::code_key;

@@ -15,7 +15,7 @@
 #include "ui/tab_bar.hpp"
 
 namespace tickerloom {
-namespace {
+namespace detail_keys_test {
 
 AhRow ah_row(const char* sym) {
   AhRow row;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom {
-namespace {
+namespace feed_start_test {
 
 TEST(FeedStart, ProtocolSelectsTheTransport) {
   Args args{"wss://h/api", 50, "quic", "quic://h:4433", std::nullopt};

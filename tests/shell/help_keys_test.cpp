@@ -7,7 +7,7 @@
 #include "term/event.hpp"
 
 namespace tickerloom {
-namespace {
+namespace help_keys_test {
 
 using term::char_key;
 using term::code_key;

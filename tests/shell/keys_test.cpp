@@ -7,7 +7,7 @@
 #include "state/views.hpp"
 
 namespace tickerloom {
-namespace {
+namespace keys_test {
 
 using term::char_key;
 using term::code_key;

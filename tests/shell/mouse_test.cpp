@@ -10,7 +10,7 @@
 #include "ui/tab_bar.hpp"
 
 namespace tickerloom {
-namespace {
+namespace mouse_test {
 
 using term::MouseButton;
 using term::MouseEvent;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom {
-namespace {
+namespace options_test {
 
 std::variant<ParsedArgs, CliExit> parse(std::vector<std::string_view> args) {
   args.insert(args.begin(), "/usr/local/bin/tickerloom");

@@ -3,7 +3,7 @@
 #include "shell/ui_loop.hpp"
 
 namespace tickerloom {
-namespace {
+namespace page_size_test {
 
 TEST(PageSize, RowsLessTheElevenLinesAroundTheTable) {
   const std::pair<std::uint16_t, std::uint16_t> cases[] = {

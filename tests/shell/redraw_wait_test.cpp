@@ -19,7 +19,7 @@
 #include "state/update_signal.hpp"
 
 namespace tickerloom {
-namespace {
+namespace redraw_wait_test {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

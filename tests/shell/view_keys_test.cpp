@@ -15,7 +15,7 @@
 #include "ui/tab_bar.hpp"
 
 namespace tickerloom {
-namespace {
+namespace view_keys_test {
 
 using term::char_key;
 using term::code_key;

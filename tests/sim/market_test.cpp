@@ -15,7 +15,7 @@
 #include "session_clock.hpp"
 
 namespace tickerloom::sim {
-namespace {
+namespace market_test {
 
 constexpr std::uint64_t kSeed = 16;
 constexpr std::size_t kSymbols = 600;

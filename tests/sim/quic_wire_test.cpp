@@ -10,7 +10,7 @@
 #include "state/parse.hpp"
 
 namespace tickerloom::sim {
-namespace {
+namespace quic_wire_test {
 
 std::uint32_t length_of(std::string_view bytes) {
   const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };

@@ -27,7 +27,7 @@
 #include "support/test_certs.hpp"
 
 namespace tickerloom::sim {
-namespace {
+namespace record_replay_test {
 
 using namespace std::chrono_literals;
 using test::SimProcess;

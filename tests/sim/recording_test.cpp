@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::sim {
-namespace {
+namespace recording_test {
 
 TEST(Recording, LinesReadBackAsWritten) {
   const RecordedMessage cases[] = {

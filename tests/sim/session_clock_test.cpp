@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::sim {
-namespace {
+namespace session_clock_test {
 
 TEST(SessionClock, ParsesHoursAndMinutes) {
   struct Case {

@@ -13,7 +13,7 @@
 #include "state/symbol_map.hpp"
 
 namespace tickerloom {
-namespace {
+namespace alerts_test {
 
 using namespace std::chrono_literals;
 

@@ -15,7 +15,7 @@
 #include "state/view_actions.hpp"
 
 namespace tickerloom {
-namespace {
+namespace app_alerts_test {
 
 using namespace std::chrono_literals;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace tickerloom {
-namespace {
+namespace app_test {
 
 // A minimal valid SymbolRow object; extra is spliced in before the closing brace.
 std::string row(const std::string& sym, const std::string& extra = "") {

@@ -15,7 +15,7 @@
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
-namespace {
+namespace column_sort_test {
 
 using Names = std::vector<std::string>;
 

@@ -12,7 +12,7 @@
 #include "state/views.hpp"
 
 namespace tickerloom {
-namespace {
+namespace detail_test {
 
 AhRow ah_row(const char* sym) {
   AhRow row;

@@ -18,7 +18,7 @@
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
-namespace {
+namespace freeze_test {
 
 using Names = std::vector<std::string>;
 

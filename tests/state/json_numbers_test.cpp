@@ -6,7 +6,7 @@
 #include <string>
 
 namespace tickerloom {
-namespace {
+namespace json_numbers_test {
 
 TEST(FloatifyInexactIntegers, RewritesOnlyWholeIntegerTokensOutsideStrings) {
   struct Case {

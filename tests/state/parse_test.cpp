@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tickerloom {
-namespace {
+namespace parse_test {
 
 // A complete SymbolRow object in declaration order; values are JSON texts.
 const std::vector<std::pair<std::string, std::string>> kBaseRow = {

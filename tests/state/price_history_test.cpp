@@ -16,7 +16,7 @@
 #include "state/parse.hpp"
 
 namespace tickerloom {
-namespace {
+namespace price_history_test {
 
 using namespace std::chrono_literals;
 

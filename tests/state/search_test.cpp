@@ -4,7 +4,7 @@
 #include <unicode/locid.h>
 
 namespace tickerloom {
-namespace {
+namespace search_test {
 
 TEST(ToUpper, FullUnicodeMapping) {
   struct Case {

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tickerloom {
-namespace {
+namespace symbol_map_test {
 
 SymbolRow make_row(const std::string& sym, double last) {
   SymbolRow r;

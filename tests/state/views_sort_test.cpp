@@ -16,7 +16,7 @@
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
-namespace {
+namespace views_sort_test {
 
 using Names = std::vector<std::string>;
 

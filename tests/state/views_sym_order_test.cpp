@@ -10,7 +10,7 @@
 #include "state/views.hpp"
 
 namespace tickerloom {
-namespace {
+namespace views_sym_order_test {
 
 TEST(ViewSymbolOrder, IsByteWiseForSharedPrefixesLengthsAndHighBytes) {
   std::vector<std::string> symbols = {

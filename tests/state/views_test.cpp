@@ -12,7 +12,7 @@
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
-namespace {
+namespace views_test {
 
 using Names = std::vector<std::string>;
 

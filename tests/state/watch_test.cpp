@@ -12,7 +12,7 @@
 #include "state/views.hpp"
 
 namespace tickerloom {
-namespace {
+namespace watch_test {
 
 using Syms = std::vector<std::string>;
 

@@ -6,7 +6,7 @@
 
 #include "support/buffer_assert.hpp"
 
-namespace {
+namespace block_test {
 
 using term::Alignment;
 using term::Block;

@@ -4,7 +4,7 @@
 
 #include "support/buffer_assert.hpp"
 
-namespace {
+namespace buffer_test {
 
 using term::Attr;
 using term::Buffer;

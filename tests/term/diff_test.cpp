@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace diff_test {
 
 using term::Buffer;
 using term::Rect;

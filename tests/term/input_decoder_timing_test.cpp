@@ -10,7 +10,7 @@
 #include "term/input_events.hpp"
 
 namespace term {
-namespace {
+namespace input_decoder_timing_test {
 
 using namespace term::testing;
 

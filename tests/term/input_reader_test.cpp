@@ -20,7 +20,7 @@
 #include "term/input_events.hpp"
 
 namespace term {
-namespace {
+namespace input_reader_test {
 
 using namespace term::testing;
 using SteadyClock = std::chrono::steady_clock;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace layout_test {
 
 using term::Constraint;
 using term::Rect;

@@ -5,7 +5,7 @@
 #include "support/buffer_assert.hpp"
 #include "term/paragraph.hpp"
 
-namespace {
+namespace line_test {
 
 using term::Alignment;
 using term::Buffer;

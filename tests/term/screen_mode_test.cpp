@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace screen_mode_test {
 
 // Today's bytes, spelled out: changing them changes what users' terminals receive.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";

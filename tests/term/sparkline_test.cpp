@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace term {
-namespace {
+namespace sparkline_test {
 
 TEST(Sparkline, Cases) {
   struct Case {

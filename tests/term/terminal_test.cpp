@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace terminal_test {
 
 using term::Buffer;
 using term::Rect;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace text_test {
 
 using Pieces = std::vector<std::pair<std::string, int>>;
 

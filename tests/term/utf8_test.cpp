@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace utf8_test {
 
 TEST(Utf8, DecodeReportsTheCharacterOrHowFarItGot) {
   struct Case {

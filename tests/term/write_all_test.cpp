@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace write_all_test {
 
 // A pipe standing in for the terminal.
 class WriteAllTest : public ::testing::Test {

@@ -21,7 +21,7 @@
 #include "ui/summary.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace alerts_screen_test {
 
 using namespace std::chrono_literals;
 using term::Attr;

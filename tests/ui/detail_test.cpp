@@ -21,7 +21,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace detail_test {
 
 using namespace std::chrono_literals;
 using term::Buffer;

@@ -14,7 +14,7 @@
 #include "ui/summary.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace feed_status_test {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;

@@ -10,7 +10,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace footer_test {
 
 using term::Buffer;
 using term::Rect;

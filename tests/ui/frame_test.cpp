@@ -28,7 +28,7 @@
 #include "ui/screen.hpp"
 
 namespace tickerloom {
-namespace {
+namespace frame_test {
 
 using namespace std::chrono_literals;
 

@@ -12,7 +12,7 @@
 #include "ui/screen_test_support.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace help_test {
 
 using term::Buffer;
 using term::Rect;

@@ -12,7 +12,7 @@
 #include "ui/screen.hpp"
 
 namespace tickerloom {
-namespace {
+namespace idle_frame_test {
 
 class IdleFrame : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace tickerloom::ui {
-namespace {
+namespace number_format_test {
 
 struct DoubleCase {
   double value;

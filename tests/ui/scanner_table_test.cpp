@@ -13,7 +13,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace scanner_table_test {
 
 using term::Buffer;
 using term::Rect;

@@ -9,7 +9,7 @@
 #include "ui/screen_test_support.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace screen_test {
 
 using term::Buffer;
 using term::Rect;

@@ -14,7 +14,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace summary_test {
 
 using term::Buffer;
 using term::Rect;

@@ -11,7 +11,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace tab_bar_test {
 
 using term::Buffer;
 using term::Rect;

@@ -13,7 +13,7 @@
 #include "ui/screen_test_support.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace tab_hit_test {
 
 using term::Buffer;
 using term::Rect;

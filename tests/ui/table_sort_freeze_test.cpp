@@ -15,7 +15,7 @@
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
-namespace {
+namespace table_sort_freeze_test {
 
 using term::Buffer;
 using term::Rect;
