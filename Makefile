@@ -16,10 +16,14 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-# Sanitizer builds: light optimisation and no debug info keep their build time down; only the
-# test binaries and the client are built, and the tests run the normal build's simulator.
-SAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DTICKERLOOM_BENCH=OFF \
+# Sanitizer builds: no debug info keeps their build time down; only the test binaries and the
+# client are built, and the tests run the normal build's simulator. The ASan+UBSan build is not
+# optimised (its checks make -O1 twice as slow to compile, and the tests mostly wait on the
+# clock); ThreadSanitizer, cheap to compile and slow to run, gets light optimisation.
+SAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DTICKERLOOM_BENCH=OFF \
   -DTICKERLOOM_SIM_PROGRAM=$(abspath $(BUILD_DIR))/tickerloom-sim
+ASAN_OPT ?= -O0
+TSAN_OPT ?= -O1
 SAN_TARGETS := unit_tests e2e_tests tickerloom
 ASAN_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 TSAN_ENV := TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp"
@@ -52,13 +56,15 @@ test-plain: deps build
 
 # Address + undefined-behaviour sanitizers (the fuzzers already run under both).
 test-asan: deps build
-	cmake -S . -B build-asan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=address,undefined
+	cmake -S . -B build-asan $(SAN_CMAKE_FLAGS) -DCMAKE_CXX_FLAGS_RELEASE=$(ASAN_OPT) \
+	  -DTICKERLOOM_SANITIZE=address,undefined
 	cmake --build build-asan -j$(JOBS) --target $(SAN_TARGETS)
 	$(ASAN_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
 
 # ThreadSanitizer; tests/tsan.supp names library code only.
 test-tsan: deps build
-	cmake -S . -B build-tsan $(SAN_CMAKE_FLAGS) -DTICKERLOOM_SANITIZE=thread
+	cmake -S . -B build-tsan $(SAN_CMAKE_FLAGS) -DCMAKE_CXX_FLAGS_RELEASE=$(TSAN_OPT) \
+	  -DTICKERLOOM_SANITIZE=thread
 	cmake --build build-tsan -j$(JOBS) --target $(SAN_TARGETS)
 	$(TSAN_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -LE 'fuzz|install'
 

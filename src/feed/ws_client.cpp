@@ -131,8 +131,10 @@ asio::awaitable<Error> ws_read_feed(const std::string& url_text, const WsClientO
   auto [resolve_ec, endpoints] = co_await resolver.async_resolve(url->host, url->port, kNoThrow);
   if (resolve_ec) co_return error_from("resolve", resolve_ec);
 
+  // The streams are built without permessage-deflate (the `false`), which the client never
+  // offers: the same frames, and a fifth less code to compile.
   if (!url->tls) {
-    websocket::stream<beast::tcp_stream> ws(executor);
+    websocket::stream<beast::tcp_stream, false> ws(executor);
     auto& tcp_layer = beast::get_lowest_layer(ws);
     tcp_layer.expires_after(options.step_timeout);
     auto [connect_ec, endpoint] = co_await tcp_layer.async_connect(endpoints, kNoThrow);
@@ -143,7 +145,7 @@ asio::awaitable<Error> ws_read_feed(const std::string& url_text, const WsClientO
 
   ssl::context ctx(ssl::context::tls_client);
   if (auto ok = configure_tls_context(ctx); !ok) co_return ok.error();
-  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(executor, ctx);
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>, false> ws(executor, ctx);
   if (auto ok = configure_tls_peer(ws.next_layer().native_handle(), *url); !ok) co_return ok.error();
 
   auto& tcp_layer = beast::get_lowest_layer(ws);

@@ -153,7 +153,7 @@ asio::awaitable<void> serve_upgrade(Stream stream, std::uint64_t id, ListenerCon
   }
 
   beast::get_lowest_layer(stream).expires_never();
-  websocket::stream<Stream> ws(std::move(stream));
+  websocket::stream<Stream, false> ws(std::move(stream));  // no permessage-deflate, as ever
   ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
     res.set(http::field::server, "tickerloom-sim");
