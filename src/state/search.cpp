@@ -18,10 +18,24 @@ bool is_ascii(std::string_view s) {
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
-// Whether the ASCII upper-casing of hay contains needle (already upper-cased).
-bool ascii_upper_contains(std::string_view hay, std::string_view needle) {
-  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
-                     [](char h, char n) { return ascii_upper(h) == n; }) != hay.end();
+enum class NameMatch { kFound, kNotFound, kNotAscii };
+
+// Whether the ASCII upper-casing of name holds needle (ASCII, upper-cased), in one pass that also
+// tells a name with other bytes, whose full upper-casing may hold it anyway ("ß" -> "SS"). A
+// match found among ASCII bytes stands for any name: ASCII bytes are never part of a longer
+// UTF-8 sequence, and each upper-cases to one ASCII byte.
+NameMatch ascii_upper_find(std::string_view name, std::string_view needle) {
+  unsigned char seen = 0;
+  const std::size_t last = name.size() < needle.size() ? 0 : name.size() - needle.size() + 1;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    seen |= static_cast<unsigned char>(name[i]);
+    if (i < last && ascii_upper(name[i]) == needle[0]) {
+      std::size_t k = 1;
+      while (k < needle.size() && ascii_upper(name[i + k]) == needle[k]) ++k;
+      if (k == needle.size()) return NameMatch::kFound;
+    }
+  }
+  return seen < 0x80 ? NameMatch::kNotFound : NameMatch::kNotAscii;
 }
 
 }  // namespace
@@ -54,9 +68,11 @@ bool SearchQuery::matches(std::string_view sym, const std::optional<std::string>
   if (upper_.empty()) return true;
   if (sym.find(upper_) != std::string_view::npos) return true;
   if (!name) return false;
-  if (is_ascii(*name)) {
-    // An ASCII name upper-cases to ASCII, so it can hold only an ASCII search.
-    return ascii_ && ascii_upper_contains(*name, upper_);
+  if (ascii_) {
+    const NameMatch match = ascii_upper_find(*name, upper_);
+    if (match != NameMatch::kNotAscii) return match == NameMatch::kFound;
+  } else if (is_ascii(*name)) {
+    return false;  // an ASCII name upper-cases to ASCII and cannot hold the search
   }
   to_upper_into(*name, scratch_);
   return scratch_.find(upper_) != std::string::npos;

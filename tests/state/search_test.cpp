@@ -58,6 +58,10 @@ TEST(SearchQuery, MatchRules) {
       {"non-ASCII search cannot match an ASCII name", "é", "X", "Cafe", false},
       {"non-ASCII name", "é", "X", "Café", true},
       {"name expands when upper-cased", "asse h", "X", "Straße Holding", true},
+      {"ASCII search among a non-ASCII name's ASCII letters", "soc", "X", "Café Société", true},
+      {"ASCII search found only by upper-casing the name", "ss", "X", "Straße", true},
+      {"ASCII search in no form of a non-ASCII name", "caff", "X", "Café", false},
+      {"ASCII search longer than a non-ASCII name", "abcdef", "X", "é", false},
       {"search expands when upper-cased", "straße", "X", "STRASSE", true},
       {"search ß finds SS in a symbol", "ß", "ASSA", std::nullopt, true},
   };
