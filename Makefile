@@ -45,8 +45,8 @@ client:
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tickerloom tickerloom_man
 
 # Every test: the normal build with its fuzzers, then the same tests under ASan+UBSan and under
-# ThreadSanitizer (on two cores, from an empty ccache: about 15, 23 and 12 minutes, mostly
-# compiling).
+# ThreadSanitizer (on two cores, from an empty ccache: about 9, 8 and 5 minutes, two thirds of
+# it compiling).
 test: test-plain test-sanitizers
 
 test-sanitizers: test-asan test-tsan
