@@ -132,7 +132,7 @@ asio::awaitable<Error> ws_read_feed(const std::string& url_text, const WsClientO
   if (resolve_ec) co_return error_from("resolve", resolve_ec);
 
   // The streams are built without permessage-deflate (the `false`), which the client never
-  // offers: the same frames, and a fifth less code to compile.
+  // offers: the same frames, and a tenth less compile time.
   if (!url->tls) {
     websocket::stream<beast::tcp_stream, false> ws(executor);
     auto& tcp_layer = beast::get_lowest_layer(ws);
