@@ -23,7 +23,12 @@ void set_sort(App& app, ColumnSort sort) {
 }  // namespace
 
 void select_view(App& app, std::size_t tab) {
-  if (tab != app.tab) app.frozen.reset();
+  if (tab != app.tab) {
+    app.frozen.reset();
+    // The views without top rows (after-hours, watch list) draw none to compare with: coming
+    // back from one must not compare with rows from before the visit.
+    app.alerts.reset_top();
+  }
   app.tab = tab;
   app.scroll = 0;
 }

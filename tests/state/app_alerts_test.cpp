@@ -132,7 +132,7 @@ TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
       << "a baseline again after the toggle";
 }
 
-TEST_F(AppAlerts, ANewSortOrAFreezeStartsTheTopRowsAfresh) {
+TEST_F(AppAlerts, ANewSortAFreezeOrAVisitToAnotherViewStartsTheTopRowsAfresh) {
   set_alerts(app, true);
   const std::uint64_t drawn = app.symbols.version();
   struct Case {
@@ -144,6 +144,11 @@ TEST_F(AppAlerts, ANewSortOrAFreezeStartsTheTopRowsAfresh) {
       {"S", reverse_sort},
       {"Space freezes", toggle_freeze},
       {"Space lets go", toggle_freeze},
+      // The after-hours view draws no top rows, so only the visit itself can end the baseline.
+      {"to after-hours and back", [](App& a) {
+         select_view(a, kAfterHoursTab);
+         select_view(a, 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
