@@ -30,6 +30,12 @@ const SymbolRow* tracked_row(const App& app, std::string_view sym) {
 
 bool in_feed(const App& app, std::string_view sym) { return app.symbols.contains(sym); }
 
+const AhRow* after_hours_only_row(const App& app, std::string_view sym) {
+  if (app.symbols.contains(sym)) return nullptr;
+  const auto it = std::find_if(app.ah_rows.begin(), app.ah_rows.end(), [sym](const AhRow& ah) { return ah.sym == sym; });
+  return it == app.ah_rows.end() ? nullptr : &*it;
+}
+
 void toggle_watch(App& app, std::string_view sym) {
   if (app.watch.toggle(sym)) return;
   drop_untracked_rows(app);
@@ -41,6 +47,16 @@ std::vector<SymbolRow> get_watch_rows(const App& app) {
   std::vector<SymbolRow> rows;
   for (const std::string& sym : app.watch.symbols()) {
     const SymbolRow* row = tracked_row(app, sym);
+    SymbolRow after_hours;
+    if (const AhRow* ah = row == nullptr ? after_hours_only_row(app, sym) : nullptr) {
+      after_hours.sym = ah->sym;
+      after_hours.name = ah->name;
+      after_hours.last = ah->last;
+      after_hours.chg = ah->chg;
+      after_hours.vol = ah->vol;
+      after_hours.dvol = ah->dvol;
+      row = &after_hours;
+    }
     if (row != nullptr) {
       if (query.matches(row->sym, row->name)) rows.push_back(*row);
     } else if (query.matches(sym, std::nullopt)) {

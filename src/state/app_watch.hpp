@@ -17,12 +17,16 @@ const SymbolRow* tracked_row(const App& app, std::string_view sym);
 // Whether sym has a row in the state now.
 bool in_feed(const App& app, std::string_view sym);
 
+// The after-hours row of a symbol the after-hours list holds and the symbol rows do not, else
+// null.
+const AhRow* after_hours_only_row(const App& app, std::string_view sym);
+
 // Watches sym or stops watching it. Unwatching the last symbol while the watch view is
 // selected selects the first view.
 void toggle_watch(App& app, std::string_view sym);
 
-// The rows of the watch view: each watched symbol's tracked_row (a row holding only the symbol
-// when there is none), in the order watched, that matches the search; no cap, no price test.
+// The rows of the watch view: each watched symbol's tracked_row, else the figures of its
+// after_hours_only_row (last, Chg%, Vol, $Vol), else a row holding only the symbol, in the order watched, that matches the search; no cap, no price test.
 std::vector<SymbolRow> get_watch_rows(const App& app);
 
 // Before a snapshot replaces the rows: keeps a copy of the rows of the tracked symbols, should

@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t kLabel = 8;
 constexpr std::size_t kValue = 8;
 constexpr std::string_view kFigureGap = "  ";
+const std::optional<std::string> kNoName;  // the name of a symbol with no row at all
 
 // One figure: its label and its value as the table shows it.
 struct Figure {
@@ -70,6 +71,14 @@ std::vector<term::Line> figure_lines(const SymbolRow* row) {
       figures({rvol, {"$Vol", fit_dollars(r.dvol, kValue), {}}, {"VPM", fit_volume(r.vpm, kValue), {}}}),
       figures({{"Trades", fit_volume(r.tc, kValue), {}}, float_shares, mcap}),
   };
+}
+
+// The figures the after-hours list gives; the others are absent.
+std::vector<term::Line> figure_lines(const AhRow& r) {
+  return {figures({{"Last", fit_price(r.last, kValue), {}}, percent("Chg%", r.chg), absent("Gap%")}),
+          figures({absent("HOD"), absent("HOD#"), {"Vol", fit_volume(r.vol, kValue), {}}}),
+          figures({absent("RVol"), {"$Vol", fit_dollars(r.dvol, kValue), {}}, absent("VPM")}),
+          figures({absent("Trades"), absent("Float"), absent("Mkt cap")})};
 }
 
 // "Volume #3 · Gainers #12 · Losers - · …" over as many lines of width cells as it takes.
@@ -143,19 +152,25 @@ std::vector<term::Line> detail_lines(const App& app, std::size_t width) {
   if (!app.detail) return {};
   const std::string& sym = *app.detail;
   const SymbolRow* row = tracked_row(app, sym);
+  const AhRow* after_hours = row == nullptr ? after_hours_only_row(app, sym) : nullptr;
+  const std::optional<std::string>& name = row != nullptr ? row->name : after_hours != nullptr ? after_hours->name : kNoName;
   std::vector<term::Line> lines;
   // The first line spans the whole width, so the box keeps its size whatever the texts.
-  if (row != nullptr && row->name) {
-    lines.push_back(term::Line::from(pad_to(cut_to(*row->name, width), width), styles::kWhite.bold()));
+  if (name) {
+    lines.push_back(term::Line::from(pad_to(cut_to(*name, width), width), styles::kWhite.bold()));
   } else {
     lines.push_back(term::Line::from(pad_to("-", width), styles::kMuted));
   }
   lines.push_back(term::Line::from(cut_to(row != nullptr && row->sector ? *row->sector : "-", width), styles::kMuted));
-  if (!in_feed(app, sym)) {
+  if (after_hours != nullptr) {
+    lines.push_back(term::Line::from("only in the after-hours list", styles::kMuted));
+  } else if (!in_feed(app, sym)) {
     lines.push_back(term::Line::from(row != nullptr ? "no longer in the feed" : "not in the feed", styles::kRed));
   }
   lines.emplace_back();
-  for (term::Line& line : figure_lines(row)) lines.push_back(std::move(line));
+  for (term::Line& line : after_hours != nullptr ? figure_lines(*after_hours) : figure_lines(row)) {
+    lines.push_back(std::move(line));
+  }
   lines.emplace_back();
   for (term::Line& line : place_lines(app, sym, width)) lines.push_back(std::move(line));
   lines.emplace_back();

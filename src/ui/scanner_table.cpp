@@ -108,16 +108,20 @@ void dim(std::vector<term::Line>& cells) {
   }
 }
 
+// The symbol's cell; a watched symbol's blank before it becomes a yellow dot.
+term::Line symbol_cell(const std::string& sym, RowMark mark) {
+  if (mark == RowMark::Watched) {
+    return term::Line({{"•", styles::kYellow}, {left_aligned(sym, 6).substr(1), styles::kSymbolCell}});
+  }
+  return cell(left_aligned(sym, 6), styles::kSymbolCell);
+}
+
 }  // namespace
 
 term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark) {
   std::vector<term::Line> cells;
   cells.reserve(kSymbolColumns.size());
-  if (mark == RowMark::Watched) {
-    cells.push_back(term::Line({{"•", styles::kYellow}, {left_aligned(row.sym, 6).substr(1), styles::kSymbolCell}}));
-  } else {
-    cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
-  }
+  cells.push_back(symbol_cell(row.sym, mark));
   cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
   cells.push_back(percent_cell(row.chg));
   cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
@@ -138,7 +142,7 @@ term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, Row
 term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark) {
   std::vector<term::Line> cells;
   cells.reserve(kAfterHoursColumns.size());
-  cells.push_back(cell(left_aligned(row.sym, 6), styles::kSymbolCell));
+  cells.push_back(symbol_cell(row.sym, mark));
   cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
   cells.push_back(cell(right_aligned(fit_percent(row.chg, 7), 7), styles::change_style(row.chg)));
   cells.push_back(cell(right_aligned(fit_price(row.prev, 7), 7), styles::kMuted));
@@ -192,9 +196,10 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
     for (const HeldRow<AhRow>* held : held_ah_rows(app)) {
       if (held->gone) gone.push_back(held->row.sym);
     }
-    const auto format = [&gone](const AhRow& row, const term::Style& stripe) {
+    const auto format = [&app, &gone](const AhRow& row, const term::Style& stripe) {
       const bool left = std::find(gone.begin(), gone.end(), row.sym) != gone.end();
-      return format_ah_row(row, stripe, left ? RowMark::Gone : RowMark::None);
+      const RowMark mark = left ? RowMark::Gone : app.watch.contains(row.sym) ? RowMark::Watched : RowMark::None;
+      return format_ah_row(row, stripe, mark);
     };
     term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, sort,
                                     format, highlighted),
@@ -203,7 +208,8 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
     const std::vector<SymbolRow> rows = watch_view_rows(app);
     count = rows.size();
     const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
-      return format_symbol_row(row, stripe, in_feed(app, row.sym) ? RowMark::None : RowMark::Gone);
+      const bool shown_by_feed = in_feed(app, row.sym) || after_hours_only_row(app, row.sym) != nullptr;
+      return format_symbol_row(row, stripe, shown_by_feed ? RowMark::None : RowMark::Gone);
     };
     term::render_table(
         window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),

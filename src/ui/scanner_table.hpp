@@ -67,7 +67,7 @@ enum class RowMark : std::uint8_t {
 term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
 
 // The cells of one after-hours row in the after-hours columns, under the given stripe style
-// (of the marks only Gone applies).
+// and mark.
 term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
 
 // The stripe of the row at position index of the window: default background for even

@@ -181,6 +181,37 @@ TEST(Detail, ASymbolThatLeftShowsItsLastValuesAndOneNeverSeenShowsDashes) {
   EXPECT_EQ(texts.back(), "HOD breaks  none seen");
 }
 
+TEST(Detail, ASymbolOnlyInTheAfterHoursListShowsTheFiguresThatListGives) {
+  App app = market();
+  app.ah_rows = {AhRow{.sym = "LATE", .name = "Late Corp", .last = 5.25, .prev = 4.2, .chg = 25.0, .vol = 1'234'567,
+                       .dvol = 6.5e6},
+                 AhRow{.sym = "ALPH", .name = std::nullopt, .last = 99.0, .prev = 1, .chg = 1, .vol = 1, .dvol = 1}};
+  open_detail(app, "LATE");
+  std::vector<std::string> texts;
+  for (const term::Line& line : detail_lines(app, 56)) {
+    std::string t;
+    for (const term::Span& span : line.spans) t += span.content;
+    texts.push_back(t);
+  }
+  ASSERT_GE(texts.size(), 8u);
+  EXPECT_EQ(texts[0], pad_to("Late Corp", 56));
+  EXPECT_EQ(texts[2], "only in the after-hours list");
+  EXPECT_EQ(texts[4], "Last        5.25  Chg%      +25.0%  Gap%           -");
+  EXPECT_EQ(texts[5], "HOD            -  HOD#           -  Vol         1.2M");
+  EXPECT_EQ(texts[6], "RVol           -  $Vol       $6.5M  VPM            -");
+  EXPECT_EQ(texts[7], "Trades         -  Float          -  Mkt cap        -");
+
+  // A symbol with a row of its own shows that row, whatever the after-hours list says.
+  open_detail(app, "ALPH");
+  std::string text;
+  for (const term::Line& line : detail_lines(app, 56)) {
+    for (const term::Span& span : line.spans) text += span.content;
+    text += "\n";
+  }
+  EXPECT_NE(text.find("Last       12.34"), std::string::npos) << text;
+  EXPECT_EQ(text.find("after-hours"), std::string::npos) << text;
+}
+
 TEST(Detail, ANarrowPanelGetsANarrowerPriceLineAndCutsTheRest) {
   App app = market();
   open_detail(app, "ALPH");

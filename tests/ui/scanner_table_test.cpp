@@ -340,5 +340,30 @@ TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft)
   EXPECT_NE(row_text(watch, 7).find("1/2"), std::string::npos);
 }
 
+TEST(ScannerTable, TheAfterHoursViewMarksAWatchedSymbolAndTheWatchViewShowsItsAfterHoursFigures) {
+  App app(50);
+  app.ah_rows = {AhRow{.sym = "XABCX", .name = std::nullopt, .last = 4.2, .prev = 3.5, .chg = 20.0, .vol = 2'500'000,
+                       .dvol = 1.05e7},
+                 AhRow{.sym = "LATE", .name = std::nullopt, .last = 1.0, .prev = 1.0, .chg = 0.0, .vol = 10, .dvol = 10}};
+  app.tab = kAfterHoursTab;
+  const Buffer before = draw(app, 110, 8);
+  toggle_watch(app, "LATE");
+  const Buffer marked = draw(app, 110, 8);
+  for (std::uint16_t y = 2; y < 8; ++y) {
+    for (std::uint16_t x = 0; x < 110; ++x) {
+      if (x == 1 && y == 5) continue;
+      ASSERT_EQ(marked.cell(x, y), before.cell(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(marked.cell(1, 5).symbol, "•");
+  EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
+
+  // In the watch view it has the after-hours figures, not dimmed: it is in the feed's list.
+  app.tab = kWatchTab;
+  const Buffer watch = draw(app, 110, 8);
+  EXPECT_EQ(row_text(watch, 4).rfind("│ LATE       1.00    +0.0%", 0), 0u) << row_text(watch, 4);
+  EXPECT_EQ(watch.cell(2, 4).fg, term::colors::white);
+}
+
 }  // namespace
 }  // namespace tickerloom::ui
