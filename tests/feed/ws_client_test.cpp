@@ -111,7 +111,9 @@ TEST(WsClient, ServerCloseDisconnectsAtOnceKeepsRowsAndReconnectsAfterTheDelay) 
 }
 
 TEST(WsClient, MessagesUpTo64MiBAreAppliedAndALargerOneEndsOnlyThatConnection) {
-  auto sim = SimProcess::start({"--symbols", "8", "--rate", "0"});
+  // Each message in frames of 64 KiB: a message is whole only after all of its frames, and a
+  // message over the limit shows only as its frames add up.
+  auto sim = SimProcess::start({"--symbols", "8", "--rate", "0", "--fragment", "65536"});
   ASSERT_TRUE(sim);
   FeedRunner feed(url_of(*sim), kFast);
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
@@ -124,8 +126,7 @@ TEST(WsClient, MessagesUpTo64MiBAreAppliedAndALargerOneEndsOnlyThatConnection) {
   EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u) << "the 20 MB message cost a reconnect";
 
   // 70 MB: over the limit; the attempt ends and the next one follows after the retry delay.
-  // The client reads up to the limit first (the simulator sends fragments), which takes a
-  // while under the sanitizers.
+  // The client reads up to the limit first, which takes a while under the sanitizers.
   ASSERT_TRUE(sim->command("frame pad 70000000 BIG70"));
   ASSERT_TRUE(sim->wait_for_lines("upgraded ", 2, 60s)) << "no new attempt after the oversized message";
   EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   const WsListenConfig config{options.host, options.port, options.cert_file, options.key_file,
                               OutboxRules{options.close_after, options.binary,
-                                          options.invalid_every}};
+                                          options.invalid_every, options.fragment}};
   const auto port = start_ws_listener(io, hub, policy, config);
   if (!port) {
     std::fprintf(stderr, "tickerloom-sim: %s\n", port.error().message.c_str());

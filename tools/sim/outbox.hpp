@@ -15,6 +15,7 @@ struct OutboxRules {
   std::size_t close_after = 0;    // close after this many feed messages; 0: never
   bool binary = false;            // feed messages go out as binary frames
   std::size_t invalid_every = 0;  // one invalid text after every N feed messages; 0: never
+  std::size_t fragment = 0;       // WebSocket frames of at most this many payload bytes; 0: a frame a message
 };
 
 // Frames waiting for one client. Not thread-safe: the simulator runs on one thread.

@@ -112,6 +112,8 @@ Fault modes:
   --binary                 send feed messages as binary frames instead of text frames
   --invalid-every <N>      after every N messages send one text that is not a valid feed
                            message (rotating: not JSON, unknown type, missing field, ...)
+  --fragment <BYTES>       split each WebSocket message into frames of at most BYTES
+                           (8 or more) payload bytes [default: each message in one frame]
 
 Control:
   --control                read commands from standard input, one per line; the end of
@@ -213,7 +215,7 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
         name == "--out" || name == "--duration" ||
         name == "--afterhours-every" || name == "--ping-every" || name == "--seed" ||
         name == "--close-after" || name == "--refuse" || name == "--invalid-every" ||
-        name == "--quic") {
+        name == "--fragment" || name == "--quic") {
       const auto v = take();
       if (!v) return usage_error("missing value for " + std::string(name));
       if (name == "--host") {
@@ -292,6 +294,10 @@ std::variant<SimOptions, SimExit> parse_sim_args(std::span<const std::string_vie
         const auto n = parse_unsigned<std::size_t>(*v, std::numeric_limits<std::size_t>::max());
         if (!n) return bad(*v);
         o.invalid_every = *n;
+      } else if (name == "--fragment") {
+        const auto n = parse_unsigned<std::size_t>(*v, std::numeric_limits<std::size_t>::max());
+        if (!n || *n < 8) return bad(*v);  // the WebSocket layer's smallest frame buffer
+        o.fragment = *n;
       }
       continue;
     }

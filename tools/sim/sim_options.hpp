@@ -34,6 +34,7 @@ struct SimOptions {
   bool stall = false;                  // accept TCP connections and never answer
   bool binary = false;                 // send feed messages as binary frames
   std::size_t invalid_every = 0;       // one invalid text after every N messages; 0: never
+  std::size_t fragment = 0;            // WebSocket frames of at most this many payload bytes; 0: a frame a message
   std::string replay;                  // set: serve this recording instead of the market
   std::string record_from;             // set (or quic_url): record this feed instead of serving
   std::string protocol = "ws";         // the recorded feed's transport: "ws" or "quic"

@@ -155,6 +155,10 @@ asio::awaitable<void> serve_upgrade(Stream stream, std::uint64_t id, ListenerCon
   beast::get_lowest_layer(stream).expires_never();
   websocket::stream<Stream, false> ws(std::move(stream));  // no permessage-deflate, as ever
   ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  // A message in one frame, as feeds send them, unless a test asks for fragments (Beast's own
+  // default splits at 4 KiB).
+  ws.auto_fragment(ctx.rules.fragment != 0);
+  if (ctx.rules.fragment != 0) ws.write_buffer_bytes(ctx.rules.fragment);
   ws.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
     res.set(http::field::server, "tickerloom-sim");
   }));
