@@ -26,6 +26,8 @@ double rank_key(std::uint32_t value) { return value; }
 template <class T, class Key>
 void keep_top(std::vector<T>& top, const T& candidate, Key key) {
   const double k = key(candidate);
+  // Most candidates beat none of a full top, whose last entry holds its smallest key.
+  if (top.size() >= kSummaryTop && !(key(top.back()) < k)) return;
   const auto pos = std::find_if(top.begin(), top.end(), [&](const T& held) { return key(held) < k; });
   if (pos == top.end() && top.size() >= kSummaryTop) return;
   top.insert(pos, candidate);
