@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,31 @@ void BM_ApplyUpdate200(benchmark::State& state) {
   for (auto _ : state) apply_ws_message(shared, update, reader);
 }
 BENCHMARK(BM_ApplyUpdate200)->Unit(benchmark::kMicrosecond);
+
+// The map's part of an update at the market open: 500 rows of symbols picked at random among
+// 10,000, with the caches emptied in between as the other thread's frame leaves them.
+void BM_UpdateScatteredRows(benchmark::State& state) {
+  Shared shared(50);
+  MessageReader reader;
+  apply_ws_message(shared, snapshot_10k(), reader);
+  SymbolMap& map = shared.app.symbols;
+  std::vector<SymbolRow> all;
+  for (std::size_t slot = 0; slot < map.size(); ++slot) all.push_back(map.row(slot));
+  std::mt19937 rng(5);
+  std::vector<SymbolRow> batch(500);
+  std::vector<char> other(8 << 20);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (SymbolRow& row : batch) {
+      row = all[rng() % all.size()];
+      row.last += 0.01;
+    }
+    for (std::size_t i = 0; i < other.size(); i += 64) ++other[i];
+    state.ResumeTiming();
+    map.update_rows(std::span(batch.data(), batch.size()));
+  }
+}
+BENCHMARK(BM_UpdateScatteredRows)->Unit(benchmark::kMicrosecond);
 
 // A state with n symbols and the default row cap of 50.
 Shared& state_with(std::size_t n) {
