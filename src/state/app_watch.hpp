@@ -26,7 +26,8 @@ const AhRow* after_hours_only_row(const App& app, std::string_view sym);
 void toggle_watch(App& app, std::string_view sym);
 
 // The rows of the watch view: each watched symbol's tracked_row, else the figures of its
-// after_hours_only_row (last, Chg%, Vol, $Vol), else a row holding only the symbol, in the order watched, that matches the search; no cap, no price test.
+// after_hours_only_row (last, Chg%, Vol, $Vol), else a row holding only the symbol; in the
+// order watched, those that match the search; no cap, no price test.
 std::vector<SymbolRow> get_watch_rows(const App& app);
 
 // Before a snapshot replaces the rows: keeps a copy of the rows of the tracked symbols, should

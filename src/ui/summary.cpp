@@ -29,7 +29,6 @@ void keep_top(std::vector<T>& top, const T& candidate, Key key) {
   // Most candidates beat none of a full top, whose last entry holds its smallest key.
   if (top.size() >= kSummaryTop && !(key(top.back()) < k)) return;
   const auto pos = std::find_if(top.begin(), top.end(), [&](const T& held) { return key(held) < k; });
-  if (pos == top.end() && top.size() >= kSummaryTop) return;
   top.insert(pos, candidate);
   if (top.size() > kSummaryTop) top.pop_back();
 }

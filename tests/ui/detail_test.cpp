@@ -97,6 +97,24 @@ std::string cells(const Buffer& buf, std::uint16_t x, std::uint16_t y, std::uint
   return out;
 }
 
+// The text of each line of the detail at the box's 56 cells.
+std::vector<std::string> detail_texts(const App& app) {
+  std::vector<std::string> texts;
+  for (const term::Line& line : detail_lines(app, 56)) {
+    std::string t;
+    for (const term::Span& span : line.spans) t += span.content;
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+// Lines as one text, each ended by a newline.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 std::string repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
@@ -154,24 +172,14 @@ TEST(Detail, ASymbolThatLeftShowsItsLastValuesAndOneNeverSeenShowsDashes) {
   snapshot.symbol_count = 1;
   apply_message(app, snapshot);
 
-  std::string text;
-  for (const term::Line& line : detail_lines(app, 56)) {
-    for (const term::Span& span : line.spans) text += span.content;
-    text += "\n";
-  }
+  const std::string text = joined(detail_texts(app));
   EXPECT_NE(text.find("Technology\nno longer in the feed\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Last       12.34  Chg%       +3.5%"), std::string::npos) << text;
   EXPECT_NE(text.find("Volume - · Gainers - · Losers - · Gaps - · Active -"), std::string::npos) << text;
   EXPECT_NE(text.find("low 10.00  high 12.34"), std::string::npos) << text;
 
   open_detail(app, "NEVER");
-  const std::vector<term::Line> lines = detail_lines(app, 56);
-  std::vector<std::string> texts;
-  for (const term::Line& line : lines) {
-    std::string t;
-    for (const term::Span& span : line.spans) t += span.content;
-    texts.push_back(t);
-  }
+  const std::vector<std::string> texts = detail_texts(app);
   ASSERT_GE(texts.size(), 14u);
   EXPECT_EQ(texts[0], pad_to("-", 56));
   EXPECT_EQ(texts[2], "not in the feed");
@@ -187,12 +195,7 @@ TEST(Detail, ASymbolOnlyInTheAfterHoursListShowsTheFiguresThatListGives) {
                        .dvol = 6.5e6},
                  AhRow{.sym = "ALPH", .name = std::nullopt, .last = 99.0, .prev = 1, .chg = 1, .vol = 1, .dvol = 1}};
   open_detail(app, "LATE");
-  std::vector<std::string> texts;
-  for (const term::Line& line : detail_lines(app, 56)) {
-    std::string t;
-    for (const term::Span& span : line.spans) t += span.content;
-    texts.push_back(t);
-  }
+  const std::vector<std::string> texts = detail_texts(app);
   ASSERT_GE(texts.size(), 8u);
   EXPECT_EQ(texts[0], pad_to("Late Corp", 56));
   EXPECT_EQ(texts[2], "only in the after-hours list");
@@ -203,11 +206,7 @@ TEST(Detail, ASymbolOnlyInTheAfterHoursListShowsTheFiguresThatListGives) {
 
   // A symbol with a row of its own shows that row, whatever the after-hours list says.
   open_detail(app, "ALPH");
-  std::string text;
-  for (const term::Line& line : detail_lines(app, 56)) {
-    for (const term::Span& span : line.spans) text += span.content;
-    text += "\n";
-  }
+  const std::string text = joined(detail_texts(app));
   EXPECT_NE(text.find("Last       12.34"), std::string::npos) << text;
   EXPECT_EQ(text.find("after-hours"), std::string::npos) << text;
 }

@@ -300,6 +300,18 @@ TEST(ScannerTable, WindowStart) {
   }
 }
 
+// From row top down, after equals before in every cell but (x, y).
+void expect_only_cell_changed(const Buffer& before, const Buffer& after, std::uint16_t top, std::uint16_t x,
+                              std::uint16_t y) {
+  const Rect area = after.area();
+  for (std::uint16_t row = top; row < area.height; ++row) {
+    for (std::uint16_t col = 0; col < area.width; ++col) {
+      if (col == x && row == y) continue;
+      ASSERT_EQ(after.cell(col, row), before.cell(col, row)) << col << "," << row;
+    }
+  }
+}
+
 TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft) {
   App app = three_rows();
   const Buffer before = draw(app, 90, 9);
@@ -307,12 +319,7 @@ TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft)
   const Buffer marked = draw(app, 90, 9);
   // The second row's blank before the symbol becomes a yellow dot; no other cell of the table
   // changes (the tab bar gains its watch tab).
-  for (std::uint16_t y = 2; y < 9; ++y) {
-    for (std::uint16_t x = 0; x < 90; ++x) {
-      if (x == 1 && y == 5) continue;
-      ASSERT_EQ(marked.cell(x, y), before.cell(x, y)) << x << "," << y;
-    }
-  }
+  expect_only_cell_changed(before, marked, 2, 1, 5);
   EXPECT_EQ(marked.cell(1, 5).symbol, "•");
   EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
   EXPECT_EQ(marked.cell(1, 5).bg, before.cell(1, 5).bg);  // the stripe stays
@@ -349,12 +356,7 @@ TEST(ScannerTable, TheAfterHoursViewMarksAWatchedSymbolAndTheWatchViewShowsItsAf
   const Buffer before = draw(app, 110, 8);
   toggle_watch(app, "LATE");
   const Buffer marked = draw(app, 110, 8);
-  for (std::uint16_t y = 2; y < 8; ++y) {
-    for (std::uint16_t x = 0; x < 110; ++x) {
-      if (x == 1 && y == 5) continue;
-      ASSERT_EQ(marked.cell(x, y), before.cell(x, y)) << x << "," << y;
-    }
-  }
+  expect_only_cell_changed(before, marked, 2, 1, 5);
   EXPECT_EQ(marked.cell(1, 5).symbol, "•");
   EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
 
