@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <functional>
 #include <limits>
-#include <string>
-#include <utility>
+#include <tuple>
 
-#include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
-
-#include "state/symbol_map.hpp"
+#include "state/symbol_index.hpp"
 
 namespace tickerloom {
 namespace {
@@ -22,15 +16,20 @@ namespace {
 struct Head {
   float last = 0.0F;           // the newest price, when count > 0
   std::uint32_t hodc = 0;      // the last hodc seen
-  std::uint32_t place = 0;     // where the symbol's prices and new highs are
-  std::uint8_t next = 0;       // where the next price goes
+  std::uint32_t place = 0;     // where the symbol's ring is; without one, the tick of its one price
+  std::uint8_t next = 0;       // where the next price goes in the ring
   std::uint8_t count = 0;      // prices held
-  std::uint8_t next_high = 0;  // where the next new high goes
+  std::uint8_t next_high = 0;  // where the next new high goes, or kNoRing
   std::uint8_t highs = 0;      // new highs held
 };
 
+// The next_high of a symbol that has no ring yet: it holds at most one price, kept in its head
+// (last, and the tick in place). Most symbols of a large snapshot never change price, or only
+// long after, so a ring is made only for a second price or a first new high.
+constexpr std::uint8_t kNoRing = UINT8_MAX;
+
 static_assert(sizeof(Head) == 16, "an index entry of a short symbol takes 24 bytes");
-static_assert(kHistoryPrices <= 255 && kHistoryHighs <= 255, "the ring counts are bytes");
+static_assert(kHistoryPrices <= 255 && kHistoryHighs < kNoRing, "the ring counts are bytes");
 
 // One price and its moment, written together when the price changes.
 struct Point {
@@ -40,18 +39,6 @@ struct Point {
 using Points = std::array<Point, kHistoryPrices>;
 // The moments of the last new highs, in kHistoryTick.
 using Highs = std::array<std::uint32_t, kHistoryHighs>;
-
-// Hashes a symbol given as a string or a view, so lookups need no string.
-struct SymbolHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view sym) const noexcept { return boost::hash<std::string_view>{}(sym); }
-};
-
-// Whether sym is told apart from every other symbol by its zero-padded first 8 bytes: at most
-// 8 bytes and no NUL byte among them.
-bool fits_prefix(std::string_view sym) {
-  return sym.size() <= 8 && std::memchr(sym.data(), 0, sym.size()) == nullptr;
-}
 
 // The price as kept: a float, so that a ring stays small (its cents are exact up to about
 // 130,000); a price beyond the float range is kept as the largest float.
@@ -76,57 +63,38 @@ struct PriceHistory::Table {
     return *epoch + std::chrono::duration_cast<WallTime::duration>(kHistoryTick * static_cast<std::int64_t>(tick));
   }
 
-  // The head of sym; null when it has none.
-  const Head* find(std::string_view sym) const {
-    if (fits_prefix(sym)) {
-      const auto it = by_prefix.find(symbol_prefix(sym));
-      return it == by_prefix.end() ? nullptr : &it->second;
-    }
-    const auto it = by_name.find(sym);
-    return it == by_name.end() ? nullptr : &it->second;
-  }
-
   // The head of row's symbol, made empty with row's hodc as its count when it has none (fresh
   // is then set). Valid until the next call.
   Head& head_of(const SymbolRow& row, bool& fresh) {
     Head* head = nullptr;
-    if (fits_prefix(row.sym)) {
-      const auto [it, inserted] = by_prefix.try_emplace(symbol_prefix(row.sym));
-      head = &it->second;
-      fresh = inserted;
-    } else {
-      const auto [it, inserted] = by_name.try_emplace(row.sym);
-      head = &it->second;
-      fresh = inserted;
-    }
+    std::tie(head, fresh) = heads.try_emplace(row.sym);
     if (fresh) {
-      // A quarter more room at a time rather than double: these lists are most of the memory.
-      // Only the lists: growing the index now would move the head just made.
-      if (points.size() == points.capacity()) {
-        points.reserve(points.size() + points.size() / 4 + 16);
-        highs.reserve(points.capacity());
-      }
-      head->place = static_cast<std::uint32_t>(points.size());
       head->hodc = row.hodc;
-      points.emplace_back();
-      highs.emplace_back();
+      head->next_high = kNoRing;
     }
     return *head;
   }
 
-  void reserve(std::size_t n) {
-    points.reserve(n);
-    highs.reserve(n);
-    by_prefix.reserve(n);
+  // Makes head's ring, moving its one price (if any) into it.
+  void give_ring(Head& head) {
+    // A quarter more room at a time rather than double: these lists are most of the memory.
+    if (points.size() == points.capacity()) {
+      points.reserve(points.size() + points.size() / 4 + 16);
+      highs.reserve(points.capacity());
+    }
+    const std::uint32_t tick = head.place;
+    head.place = static_cast<std::uint32_t>(points.size());
+    points.emplace_back();
+    highs.emplace_back();
+    if (head.count == 1) points.back()[0] = Point{head.last, tick};
+    head.next = head.count;
+    head.next_high = 0;
   }
 
   std::optional<WallTime> epoch;  // the first moment recorded
-  std::vector<Points> points;     // per symbol, in the order first seen: its prices, a ring
+  std::vector<Points> points;     // per symbol with a ring, in the order of their rings: its prices
   std::vector<Highs> highs;       // the same for the moments of its new highs
-  // Symbols that fit_prefix, by symbol_prefix: every row of every update looks one up, and an
-  // integer key hashes and compares in place, without reading a string elsewhere.
-  boost::unordered_flat_map<std::uint64_t, Head> by_prefix;
-  boost::unordered_flat_map<std::string, Head, SymbolHash, std::equal_to<>> by_name;  // the others
+  SymbolIndex<Head> heads;  // every row of every update looks one up
 };
 
 PriceHistory::PriceHistory() : table_(std::make_unique<Table>()) {}
@@ -149,21 +117,21 @@ PriceHistory& PriceHistory::operator=(PriceHistory&& other) noexcept {
   t.epoch.reset();
   t.points.clear();
   t.highs.clear();
-  t.by_prefix.clear();
-  t.by_name.clear();
+  t.heads.clear();
   return *this;
 }
 
 void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dated_highs) {
   Table& t = *table_;
-  // A first snapshot: room for all of it at once, and no more.
-  if (rows.size() > t.points.capacity()) t.reserve(rows.size());
+  // A first snapshot: index room for all of it at once, and no more.
+  t.heads.reserve(rows.size());
   const std::uint32_t tick = t.tick_of(at);
   for (const SymbolRow& row : rows) {
     bool fresh = false;
     Head& head = t.head_of(row, fresh);
     if (!fresh) {
       if (dated_highs && row.hodc > head.hodc) {
+        if (head.next_high == kNoRing) t.give_ring(head);
         t.highs[head.place][head.next_high] = tick;
         head.next_high = static_cast<std::uint8_t>((head.next_high + 1) % kHistoryHighs);
         head.highs = static_cast<std::uint8_t>(std::min<std::size_t>(head.highs + 1, kHistoryHighs));
@@ -173,6 +141,15 @@ void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dat
     if (!(row.last > 0.0)) continue;  // also NaN
     const float price = kept_price(row.last);
     if (head.count > 0 && head.last == price) continue;
+    if (head.next_high == kNoRing) {
+      if (head.count == 0) {
+        head.last = price;
+        head.place = tick;
+        head.count = 1;
+        continue;
+      }
+      t.give_ring(head);
+    }
     t.points[head.place][head.next] = Point{price, tick};
     head.last = price;
     head.next = static_cast<std::uint8_t>((head.next + 1) % kHistoryPrices);
@@ -182,11 +159,15 @@ void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dat
 
 std::optional<SymbolHistory> PriceHistory::find(std::string_view sym) const {
   const Table& t = *table_;
-  const Head* head = t.find(sym);
+  const Head* head = t.heads.find(sym);
   if (head == nullptr) return std::nullopt;
+  SymbolHistory out;
+  if (head->next_high == kNoRing) {
+    if (head->count == 1) out.prices.push_back(PricePoint{head->last, t.moment(head->place)});
+    return out;
+  }
   const Points& points = t.points[head->place];
   const Highs& highs = t.highs[head->place];
-  SymbolHistory out;
   out.prices.reserve(head->count);
   for (std::size_t i = 0; i < head->count; ++i) {
     const Point& p = points[(head->next + kHistoryPrices - head->count + i) % kHistoryPrices];
@@ -198,6 +179,6 @@ std::optional<SymbolHistory> PriceHistory::find(std::string_view sym) const {
   return out;
 }
 
-std::size_t PriceHistory::size() const { return table_->points.size(); }
+std::size_t PriceHistory::size() const { return table_->heads.size(); }
 
 }  // namespace tickerloom

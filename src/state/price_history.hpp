@@ -43,7 +43,8 @@ struct SymbolHistory {
 };
 
 // The history of every symbol seen since start-up; a symbol that leaves the feed keeps its
-// history. Under 200 bytes per symbol, whatever the number of updates.
+// history. Under 200 bytes per symbol, whatever the number of updates, and about 30 for a
+// symbol seen at one price only.
 class PriceHistory {
  public:
   // Empty. Copies are deep; a moved-from history stays usable and empty.

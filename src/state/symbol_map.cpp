@@ -7,8 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
+#include "state/symbol_index.hpp"
 
 namespace tickerloom {
 namespace {
@@ -42,15 +41,9 @@ void take_row(SymbolRow& stored, SymbolRow& incoming) {
 
 }  // namespace
 
-// Hashes a symbol given as a string or a view, so lookups need no string.
-struct SymbolHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view sym) const noexcept { return boost::hash<std::string_view>{}(sym); }
-};
-
 struct SymbolMap::Index {
-  boost::unordered_flat_map<std::string, std::uint32_t, SymbolHash, std::equal_to<>> map;
-  boost::unordered_flat_map<std::string, std::uint32_t, SymbolHash, std::equal_to<>> sector_numbers;
+  SymbolIndex<std::uint32_t> slots;  // symbol -> slot
+  boost::unordered_flat_map<std::string, std::uint32_t, TextHash, std::equal_to<>> sector_numbers;
 };
 
 std::uint64_t symbol_prefix(std::string_view sym) {
@@ -62,8 +55,8 @@ std::uint64_t symbol_prefix(std::string_view sym) {
 }
 
 const SymbolRow* SymbolMap::find(std::string_view sym) const {
-  const auto it = index_->map.find(sym);
-  return it == index_->map.end() ? nullptr : &rows_[it->second];
+  const std::uint32_t* slot = index_->slots.find(sym);
+  return slot == nullptr ? nullptr : &rows_[*slot];
 }
 
 const SymbolRow& SymbolMap::at(std::string_view sym) const {
@@ -124,9 +117,9 @@ bool SymbolMap::emplace(std::string_view, SymbolRow row) {
 }
 
 std::size_t SymbolMap::erase(std::string_view sym) {
-  const auto it = index_->map.find(sym);
-  if (it == index_->map.end()) return 0;
-  remove_slot(it->second);
+  const std::uint32_t* slot = index_->slots.find(sym);
+  if (slot == nullptr) return 0;
+  remove_slot(*slot);
   ++version_;
   return 1;
 }
@@ -138,7 +131,7 @@ void SymbolMap::clear() {
 
 void SymbolMap::clear_storage() {
   rows_.clear();
-  index_->map.clear();  // keeps its buckets
+  index_->slots.clear();  // keeps its room
   index_->sector_numbers.clear();
   sectors_.clear();
   resize_columns(0);
@@ -161,8 +154,8 @@ void SymbolMap::update_rows(std::span<SymbolRow> rows) {
   // (500 rows over 10,000 symbols with cold caches: 252 -> 164 us).
   constexpr std::size_t kAhead = 32;
   const auto fetch = [this](const SymbolRow& row) {
-    if (const auto it = index_->map.find(row.sym); it != index_->map.end()) {
-      const char* stored = reinterpret_cast<const char*>(&rows_[it->second]);
+    if (const std::uint32_t* slot = index_->slots.find(row.sym)) {
+      const char* stored = reinterpret_cast<const char*>(&rows_[*slot]);
       for (std::size_t line = 0; line < sizeof(SymbolRow); line += 64) __builtin_prefetch(stored + line, 1);
     }
   };
@@ -178,19 +171,19 @@ void SymbolMap::update_rows(std::span<SymbolRow> rows) {
 
 void SymbolMap::index_all() {
   const std::size_t n = rows_.size();
-  index_->map.clear();
-  index_->map.reserve(n);
+  index_->slots.clear();
+  index_->slots.reserve(n);
   index_->sector_numbers.clear();
   sectors_.clear();
   resize_columns(n);
   std::vector<std::size_t> dropped;  // slots whose content went to an earlier slot of their symbol
   for (std::size_t slot = 0; slot < n; ++slot) {
-    const auto [it, fresh] = index_->map.try_emplace(rows_[slot].sym, static_cast<std::uint32_t>(slot));
+    const auto [earlier_slot, fresh] = index_->slots.try_emplace(rows_[slot].sym, static_cast<std::uint32_t>(slot));
     if (fresh) {
       write_columns(slot);
       continue;
     }
-    const std::size_t earlier = it->second;
+    const std::size_t earlier = *earlier_slot;
     std::swap(rows_[earlier], rows_[slot]);
     write_columns(earlier);
     dropped.push_back(slot);
@@ -211,8 +204,8 @@ void SymbolMap::index_all() {
 }
 
 std::size_t SymbolMap::put(SymbolRow& row) {
-  const auto [it, fresh] = index_->map.try_emplace(row.sym, static_cast<std::uint32_t>(rows_.size()));
-  const std::size_t slot = it->second;
+  const auto [found, fresh] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(rows_.size()));
+  const std::size_t slot = *found;
   if (fresh) {
     rows_.emplace_back();
     std::swap(rows_.back(), row);
@@ -228,10 +221,10 @@ std::size_t SymbolMap::put(SymbolRow& row) {
 
 void SymbolMap::remove_slot(std::size_t slot) {
   const std::size_t last = rows_.size() - 1;
-  index_->map.erase(rows_[slot].sym);
+  index_->slots.erase(rows_[slot].sym);
   if (slot != last) {
     // The last row moves into the freed slot; its index entry follows it.
-    index_->map.find(rows_[last].sym)->second = static_cast<std::uint32_t>(slot);
+    *index_->slots.find(rows_[last].sym) = static_cast<std::uint32_t>(slot);
     std::swap(rows_[slot], rows_[last]);
     write_columns(slot);
   }

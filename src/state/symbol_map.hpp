@@ -163,8 +163,8 @@ class SymbolMap {
   void resize_columns(std::size_t n);
 
   std::vector<SymbolRow> rows_;  // the rows, dense
-  // sym -> slot, a Boost flat map kept out of this header: it costs every unit that includes
-  // the state two seconds of compile time. Never null, also after a move.
+  // sym -> slot, a SymbolIndex kept out of this header: its Boost maps cost every unit that
+  // includes the state two seconds of compile time. Never null, also after a move.
   struct Index;
   std::unique_ptr<Index> index_;
   ViewColumns columns_;

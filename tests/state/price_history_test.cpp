@@ -100,6 +100,30 @@ TEST(PriceHistory, NewHighsAreDatedWhenAnUpdateRaisesTheCountNewestFirst) {
   EXPECT_EQ(found->highs, (std::vector<WallTime>{kT0 + 7s, kT0 + 6s, kT0 + 4s}));
 }
 
+TEST(PriceHistory, ASymbolsFirstPriceSurvivesWhateverComesSecond) {
+  // A symbol's one price is kept apart until a second price or a first new high needs room
+  // for more; either way the first price keeps its moment.
+  PriceHistory h;
+  record(h, {row("PRICE", 10.0, 1), row("HIGH", 20.0, 1), row("LATE", 0.0, 1)}, kT0);
+  record(h, {row("PRICE", 11.0, 1), row("HIGH", 20.0, 2), row("LATE", 0.0, 2)}, kT0 + 1s);
+  record(h, {row("LATE", 30.0, 2)}, kT0 + 2s);
+  record(h, {row("LATE", 31.0, 2)}, kT0 + 3s);
+
+  const auto price = h.find("PRICE");
+  ASSERT_TRUE(price);
+  EXPECT_EQ(price->prices, (std::vector<PricePoint>{{10.0F, kT0}, {11.0F, kT0 + 1s}}));
+  EXPECT_TRUE(price->highs.empty());
+  const auto high = h.find("HIGH");
+  ASSERT_TRUE(high);
+  EXPECT_EQ(high->prices, (std::vector<PricePoint>{{20.0F, kT0}}));
+  EXPECT_EQ(high->highs, (std::vector<WallTime>{kT0 + 1s}));
+  // A high before any price: the ring's first price comes later.
+  const auto late = h.find("LATE");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->prices, (std::vector<PricePoint>{{30.0F, kT0 + 2s}, {31.0F, kT0 + 3s}}));
+  EXPECT_EQ(late->highs, (std::vector<WallTime>{kT0 + 1s}));
+}
+
 TEST(PriceHistory, AClockSetBackCountsAsTheFirstMomentAndHugePricesStayFinite) {
   PriceHistory h;
   record(h, {row("AAA", 1.0)}, kT0);
