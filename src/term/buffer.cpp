@@ -31,7 +31,17 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
   if (!area_.contains(x, y)) return x;
   const int limit = static_cast<int>(std::min<std::size_t>(area_.right(), std::size_t{x} + max_width));
   int cx = x;
-  GraphemeReader reader(text);
+  // Fast path for the bulk of a frame, plain ASCII (CPU at the market open): a printable byte
+  // followed by another ASCII byte, or by the end, is a one-cell grapheme of its own.
+  std::size_t pos = 0;
+  while (cx < limit && pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x20 || c >= 0x7F || (pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) >= 0x80)) break;
+    put(cx, y, text.substr(pos, 1), 1, style);
+    ++cx;
+    ++pos;
+  }
+  GraphemeReader reader(text.substr(pos));
   Grapheme g;
   while (cx < limit && reader.next(g)) {
     if (g.width == 2 && cx + 1 >= limit) {
@@ -53,7 +63,36 @@ void Buffer::set_style(const Rect& rect, const Style& style) {
   }
 }
 
-void Buffer::reset() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+namespace {
+
+// Makes cell a blank default cell; a one-byte symbol is overwritten in place, without the
+// string assignment that filling with Cell{} makes for each of a frame's cells.
+void blank(Cell& cell) {
+  if (cell.symbol.size() == 1) {
+    cell.symbol[0] = ' ';
+  } else {
+    cell.symbol.assign(1, ' ');
+  }
+  cell.fg = Color{};
+  cell.bg = Color{};
+  cell.attrs = Attr::None;
+  cell.width = 1;
+}
+
+// Makes cell's symbol the one byte c.
+void set_byte(Cell& cell, char c) {
+  if (cell.symbol.size() == 1) {
+    cell.symbol[0] = c;
+  } else {
+    cell.symbol.assign(1, c);
+  }
+}
+
+}  // namespace
+
+void Buffer::reset() {
+  for (Cell& cell : cells_) blank(cell);
+}
 
 namespace {
 
@@ -69,8 +108,7 @@ std::pair<std::size_t, std::size_t> row_cells(const Rect& area, int top, int bot
 
 void Buffer::reset_rows(int top, int bottom) {
   const auto [begin, end] = row_cells(area_, top, bottom);
-  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(begin), cells_.begin() + static_cast<std::ptrdiff_t>(end),
-            Cell{});
+  for (std::size_t i = begin; i < end; ++i) blank(cells_[i]);
 }
 
 void Buffer::swap_rows(Buffer& other, int top, int bottom) {
@@ -90,11 +128,11 @@ void Buffer::release(int x, int y) {
   Cell& cell = cells_[index(x, y)];
   if (cell.width == 0 && x > area_.left()) {
     Cell& head = cells_[index(x - 1, y)];
-    head.symbol = " ";
+    set_byte(head, ' ');
     head.width = 1;
   } else if (cell.width == 2 && x + 1 < area_.right()) {
     Cell& tail = cells_[index(x + 1, y)];
-    tail.symbol = " ";
+    set_byte(tail, ' ');
     tail.width = 1;
   }
 }
@@ -104,7 +142,11 @@ void Buffer::put(int x, int y, std::string_view symbol, std::uint8_t width, cons
   release(x, y);
   if (width == 2) release(x + 1, y);
   Cell& cell = cells_[index(x, y)];
-  cell.symbol.assign(symbol);
+  if (symbol.size() == 1) {
+    set_byte(cell, symbol[0]);
+  } else {
+    cell.symbol.assign(symbol);
+  }
   cell.width = width;
   cell.apply(style);
   if (width == 2) {

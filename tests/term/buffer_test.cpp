@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/buffer_assert.hpp"
 
 namespace buffer_test {
@@ -130,6 +133,22 @@ TEST(Buffer, SetStyleIsClippedToTheArea) {
   EXPECT_TRUE(term::has(buf.cell(1, 1).attrs, Attr::Bold));
   EXPECT_EQ(buf.cell(2, 1).attrs, Attr::None);
   EXPECT_EQ(buf.cell(1, 2).attrs, Attr::None);
+}
+
+TEST(Buffer, PlainTextOverOtherTextKeepsEveryClusterWhole) {
+  // Plain ASCII takes a shorter way into the cells than other text; both must break wide
+  // characters they overwrite and leave a base letter with the mark that follows it.
+  Buffer buf = Buffer::empty(Rect{0, 0, 6, 1});
+  buf.set_string(0, 0, "\xE4\xB8\xAD\xE4\xB8\xAD\xC3\xA9");  // two wide characters, then one narrow
+  buf.set_string(1, 0, "ab" "e\xCC\x81" "c");
+  const std::vector<std::string> symbols = {" ", "a", "b", "e\xCC\x81", "c", " "};
+  for (std::uint16_t x = 0; x < 6; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(buf.cell(x, 0).symbol, symbols[x]);
+    EXPECT_EQ(buf.cell(x, 0).width, 1);
+  }
+  buf.reset();
+  EXPECT_BUFFER_EQ(Buffer::empty(Rect{0, 0, 6, 1}), buf);
 }
 
 TEST(Buffer, ResetAndResizeGiveBlankCells) {
