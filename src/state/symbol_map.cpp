@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -155,8 +156,12 @@ void SymbolMap::update_rows(std::span<SymbolRow> rows) {
   constexpr std::size_t kAhead = 32;
   const auto fetch = [this](const SymbolRow& row) {
     if (const std::uint32_t* slot = index_->slots.find(row.sym)) {
-      const char* stored = reinterpret_cast<const char*>(&rows_[*slot]);
-      for (std::size_t line = 0; line < sizeof(SymbolRow); line += 64) __builtin_prefetch(stored + line, 1);
+      // Every cache line the row touches: rows are not aligned to lines, so a row spans one
+      // more line than its size fills.
+      const auto begin = reinterpret_cast<std::uintptr_t>(&rows_[*slot]);
+      for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + sizeof(SymbolRow); line += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+      }
     }
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
