@@ -1,5 +1,7 @@
 // tickerloom: a full-screen terminal client for a live stock-market scanner feed.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -11,6 +13,10 @@
 #include "term/screen_mode.hpp"
 
 int main(int argc, char** argv) {
+  // Blocks of 128 KiB and more get pages of their own, given back when freed. Left to itself
+  // glibc raises that bound to the largest block freed so far (a snapshot's parse, tens of
+  // MB), after which every later large block stays resident after use.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The runtime comes first: worker threads for the feed task, with I/O and timers.
   std::optional<boost::asio::thread_pool> runtime;
   try {
