@@ -65,34 +65,13 @@ void Buffer::set_style(const Rect& rect, const Style& style) {
 
 namespace {
 
-// Makes cell a blank default cell; a one-byte symbol is overwritten in place, without the
-// string assignment that filling with Cell{} makes for each of a frame's cells.
-void blank(Cell& cell) {
-  if (cell.symbol.size() == 1) {
-    cell.symbol[0] = ' ';
-  } else {
-    cell.symbol.assign(1, ' ');
-  }
-  cell.fg = Color{};
-  cell.bg = Color{};
-  cell.attrs = Attr::None;
-  cell.width = 1;
-}
-
-// Makes cell's symbol the one byte c.
-void set_byte(Cell& cell, char c) {
-  if (cell.symbol.size() == 1) {
-    cell.symbol[0] = c;
-  } else {
-    cell.symbol.assign(1, c);
-  }
-}
+// A blank default cell, made once: a Cell{} made anew for each cell filled is written piece
+// by piece and then read whole, which stalls on every cell.
+constexpr Cell kBlank;
 
 }  // namespace
 
-void Buffer::reset() {
-  for (Cell& cell : cells_) blank(cell);
-}
+void Buffer::reset() { std::fill(cells_.begin(), cells_.end(), kBlank); }
 
 namespace {
 
@@ -108,7 +87,8 @@ std::pair<std::size_t, std::size_t> row_cells(const Rect& area, int top, int bot
 
 void Buffer::reset_rows(int top, int bottom) {
   const auto [begin, end] = row_cells(area_, top, bottom);
-  for (std::size_t i = begin; i < end; ++i) blank(cells_[i]);
+  std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(begin), cells_.begin() + static_cast<std::ptrdiff_t>(end),
+            kBlank);
 }
 
 void Buffer::swap_rows(Buffer& other, int top, int bottom) {
@@ -121,18 +101,18 @@ void Buffer::swap_rows(Buffer& other, int top, int bottom) {
 
 void Buffer::resize(const Rect& area) {
   area_ = area;
-  cells_.assign(area.area(), Cell{});
+  cells_.assign(area.area(), kBlank);
 }
 
 void Buffer::release(int x, int y) {
   Cell& cell = cells_[index(x, y)];
   if (cell.width == 0 && x > area_.left()) {
     Cell& head = cells_[index(x - 1, y)];
-    set_byte(head, ' ');
+    head.symbol.assign(' ');
     head.width = 1;
   } else if (cell.width == 2 && x + 1 < area_.right()) {
     Cell& tail = cells_[index(x + 1, y)];
-    set_byte(tail, ' ');
+    tail.symbol.assign(' ');
     tail.width = 1;
   }
 }
@@ -142,11 +122,7 @@ void Buffer::put(int x, int y, std::string_view symbol, std::uint8_t width, cons
   release(x, y);
   if (width == 2) release(x + 1, y);
   Cell& cell = cells_[index(x, y)];
-  if (symbol.size() == 1) {
-    set_byte(cell, symbol[0]);
-  } else {
-    cell.symbol.assign(symbol);
-  }
+  cell.symbol.assign(symbol);
   cell.width = width;
   cell.apply(style);
   if (width == 2) {

@@ -1,22 +1,78 @@
 #pragma once
 // One terminal cell as it will be shown: its text and its resolved style.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <iosfwd>
+#include <string_view>
+#include <type_traits>
 
 #include "term/style.hpp"
 
 namespace term {
 
+// The text of one cell: a grapheme cluster, or nothing behind a wide character. Up to
+// kInlineBytes bytes (every cluster of plain text, box drawing and most emoji) are held in
+// place; a longer one is kept once in a table shared by all cells and referred to by number.
+// Equal texts have equal bytes, so cells compare as plain memory.
+class CellText {
+ public:
+  static constexpr std::size_t kInlineBytes = 11;
+
+  constexpr CellText() = default;
+  // text must be one cluster as GraphemeReader gives them (at most kMaxSymbolBytes bytes).
+  constexpr CellText(std::string_view text) { assign(text); }  // NOLINT(google-explicit-constructor)
+
+  constexpr void assign(std::string_view text) {
+    if (text.size() > kInlineBytes) {
+      assign_long(text);
+    } else if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < kInlineBytes; ++i) bytes_[i] = i < text.size() ? text[i] : '\0';
+      size_ = static_cast<std::uint8_t>(text.size());
+    } else {
+      std::memset(bytes_, 0, sizeof bytes_);
+      std::memcpy(bytes_, text.data(), text.size());
+      size_ = static_cast<std::uint8_t>(text.size());
+    }
+  }
+  // Makes the text the one byte c.
+  void assign(char c) {
+    std::memset(bytes_, 0, sizeof bytes_);
+    bytes_[0] = c;
+    size_ = 1;
+  }
+  void clear() { assign(std::string_view()); }
+
+  std::string_view view() const { return size_ == kLong ? long_text() : std::string_view(bytes_, size_); }
+  operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return size_ == 0; }
+
+  bool operator==(const CellText& other) const { return std::memcmp(this, &other, sizeof(CellText)) == 0; }
+  friend bool operator==(const CellText& text, std::string_view other) { return text.view() == other; }
+
+ private:
+  static constexpr std::uint8_t kLong = UINT8_MAX;  // size_ of a text kept in the table
+
+  void assign_long(std::string_view text);
+  std::string_view long_text() const;
+
+  char bytes_[kInlineBytes] = {};  // the text, zero-padded; or the table's number of a long one
+  std::uint8_t size_ = 0;          // bytes held in place, or kLong
+};
+
+std::ostream& operator<<(std::ostream& out, const CellText& text);
+
 // A resolved cell. A wide character lives in two cells: the first holds the symbol
 // with width 2, the one behind it is a continuation (empty symbol, width 0) that
 // carries the same colours and is never written on its own.
 struct Cell {
-  std::string symbol = " ";  // one grapheme as UTF-8, free of control characters
-  Color fg;                  // foreground
-  Color bg;                  // background
-  Attr attrs = Attr::None;   // text attributes
-  std::uint8_t width = 1;    // 1 normal, 2 first half of a wide character, 0 continuation
+  CellText symbol = CellText(" ");  // one grapheme as UTF-8, free of control characters
+  Color fg;                         // foreground
+  Color bg;                         // background
+  Attr attrs = Attr::None;          // text attributes
+  std::uint8_t width = 1;           // 1 normal, 2 first half of a wide character, 0 continuation
 
   // True for the cell behind a wide character.
   bool is_continuation() const { return width == 0; }
@@ -31,12 +87,12 @@ struct Cell {
   // True when both cells show the same colours and attributes.
   bool same_style(const Cell& other) const { return fg == other.fg && bg == other.bg && attrs == other.attrs; }
 
-  // Style and width first, then the text, one-byte texts without a call to memcmp: the diff
-  // compares every cell of every frame (a tenth of a frame at the market open).
-  bool operator==(const Cell& other) const {
-    if (width != other.width || !same_style(other) || symbol.size() != other.symbol.size()) return false;
-    return symbol.size() == 1 ? symbol[0] == other.symbol[0] : symbol == other.symbol;
-  }
+  // The diff compares every cell of every frame: one compare of plain memory.
+  bool operator==(const Cell& other) const { return std::memcmp(this, &other, sizeof(Cell)) == 0; }
 };
+
+// Small and without padding, so that a frame's cells fill and compare as plain memory.
+static_assert(sizeof(Cell) == 24 && std::has_unique_object_representations_v<Cell>);
+static_assert(std::is_trivially_copyable_v<Cell>);
 
 }  // namespace term

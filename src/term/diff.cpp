@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace term {
@@ -69,6 +70,11 @@ void write_cells(const Buffer* prev, const Buffer& next, int top, int bottom, st
   int cursor_y = -1;
   std::size_t i = top > area.top() ? static_cast<std::size_t>(top - area.top()) * area.width : 0;
   for (int y = top; y < bottom; ++y) {
+    // Most rows of most frames are unchanged: one compare of plain memory passes them.
+    if (old != nullptr && std::memcmp(&cells[i], &old[i], area.width * sizeof(Cell)) == 0) {
+      i += area.width;
+      continue;
+    }
     for (int x = area.left(); x < area.right(); ++x, ++i) {
       const Cell& cell = cells[i];
       // The cell behind a wide character is drawn together with it.
@@ -79,7 +85,7 @@ void write_cells(const Buffer* prev, const Buffer& next, int top, int bottom, st
         append_sgr(out, cell);
         pen = &cell;
       }
-      out += cell.symbol;
+      out += cell.symbol.view();
       cursor_x = x + cell.width;
       cursor_y = y;
     }

@@ -29,6 +29,9 @@ Buffer drawn(std::uint16_t width, std::uint16_t height, std::uint16_t x, std::ui
   return buf;
 }
 
+const char* const kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+const char* const kCouple = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8";
+
 TEST(Diff, WritesExactlyTheChangedCells) {
   const Case cases[] = {
       {"unchanged frame writes nothing", [] { return Buffer::with_lines({"ab", "cd"}); },
@@ -81,6 +84,16 @@ TEST(Diff, WritesExactlyTheChangedCells) {
        [] { return Buffer::with_lines({"a\xE4\xB8\xAD"}); }, "\x1b[1;2H\xE4\xB8\xAD"},
       {"wide character shifted by one", [] { return Buffer::with_lines({"\xE4\xB8\xAD "}); },
        [] { return Buffer::with_lines({" \xE4\xB8\xAD"}); }, "\x1b[1;1H \xE4\xB8\xAD"},
+      // A family emoji (25 bytes) and a couple with a heart (20): texts too long to sit in a
+      // cell are kept elsewhere, and equal ones still compare equal.
+      {"a long cluster is written whole", [] { return blank(3, 1); },
+       [] { return drawn(3, 1, 0, 0, kFamily); }, std::string("\x1b[1;1H") + kFamily},
+      {"an unchanged long cluster is not written again", [] { return drawn(3, 1, 0, 0, kFamily); },
+       [] { return drawn(3, 1, 0, 0, kFamily); }, ""},
+      {"one long cluster over another", [] { return drawn(3, 1, 0, 0, kFamily); },
+       [] { return drawn(3, 1, 0, 0, kCouple); }, std::string("\x1b[1;1H") + kCouple},
+      {"only the changed row of many", [] { return Buffer::with_lines({"ab", "cd", "ef"}); },
+       [] { return Buffer::with_lines({"ab", "cx", "ef"}); }, "\x1b[2;2Hx"},
       {"area away from the origin uses absolute positions", [] { return Buffer::empty(Rect{10, 4, 2, 1}); },
        [] {
          Buffer b = Buffer::empty(Rect{10, 4, 2, 1});

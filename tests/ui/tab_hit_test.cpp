@@ -26,7 +26,7 @@ std::optional<std::size_t> label_under(const Buffer& frame, std::uint16_t y, std
     if (c == x) left = line;
     line += frame.cell(static_cast<std::uint16_t>(c), y).symbol;
   }
-  const std::string here = frame.cell(x, y).symbol;
+  const std::string here(frame.cell(x, y).symbol.view());
   if (here == " " || here == "│") return std::nullopt;
   const std::size_t open = line.rfind('[', left.size());
   if (open == std::string::npos) return std::nullopt;
