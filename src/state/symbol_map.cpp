@@ -217,11 +217,20 @@ std::size_t SymbolMap::put(SymbolRow& row) {
     resize_columns(slot + 1);
     write_columns(slot);
   } else {
-    const bool sector_changed = rows_[slot].sector != row.sector;
+    const bool changed = sector_changed(slot, row);
     take_row(rows_[slot], row);
-    write_columns(slot, sector_changed);
+    write_columns(slot, changed);
   }
   return slot;
+}
+
+bool SymbolMap::sector_changed(std::size_t slot, const SymbolRow& row) const {
+  // Not by the stored name: its bytes may lie anywhere on the heap (a record's string keeps
+  // the storage of the longest text it held), a wait on memory for each row at the market
+  // open. The new name's number is looked up instead, in a small table always in the cache.
+  if (!row.sector) return columns_.sector[slot] != kNoSector;
+  const auto it = index_->sector_numbers.find(*row.sector);
+  return it == index_->sector_numbers.end() || it->second != columns_.sector[slot];
 }
 
 void SymbolMap::remove_slot(std::size_t slot) {

@@ -150,6 +150,8 @@ class SymbolMap {
   void index_all();
   // Removes every row without counting a change.
   void clear_storage();
+  // Whether row names another sector than the row in slot.
+  bool sector_changed(std::size_t slot, const SymbolRow& row) const;
   // Moves the last slot into slot and drops the last one.
   void remove_slot(std::size_t slot);
   // Copies the view fields of rows_[slot] into the columns; the sector's number is looked up
