@@ -250,7 +250,7 @@ void SymbolMap::write_columns(std::size_t slot, bool sector_changed) {
   const SymbolRow& r = rows_[slot];
   if (sector_changed) columns_.sector[slot] = r.sector ? sector_number(*r.sector) : kNoSector;
   columns_.dvol[slot] = r.dvol;
-  columns_.has_chg[slot] = r.chg.has_value();
+  columns_.has_chg[slot] = !r.chg ? kChgAbsent : std::isnan(*r.chg) ? kChgNaN : kChgNumber;
   columns_.last[slot] = r.last;
   columns_.chg[slot] = float_column(r.chg);
   columns_.gap[slot] = float_column(r.gap);

@@ -20,6 +20,11 @@ namespace tickerloom {
 // The row's sector number in a map without one.
 inline constexpr std::uint32_t kNoSector = UINT32_MAX;
 
+// What ViewColumns::has_chg says of a row's chg; only kChgAbsent is false.
+inline constexpr std::uint8_t kChgAbsent = 0;
+inline constexpr std::uint8_t kChgNumber = 1;
+inline constexpr std::uint8_t kChgNaN = 2;
+
 // The view fields of every row, one array per field, indexed like the rows. A scan that
 // orders by one field, or the summary's walk over every row, reads a few of these arrays
 // instead of every whole row.
@@ -33,7 +38,7 @@ struct ViewColumns {
   std::vector<std::uint32_t> hodc;   // new highs of the day
   std::vector<std::uint64_t> sym8;   // the symbol's first 8 bytes, big-endian, zero-padded
   std::vector<double> dvol;          // dollar volume
-  std::vector<std::uint8_t> has_chg;  // 1 when chg was sent (chg above shows a NaN as 0.0)
+  std::vector<std::uint8_t> has_chg;  // kChgAbsent, kChgNumber, or kChgNaN (chg above shows it as 0.0)
   std::vector<std::uint32_t> sector;  // the sector's number in SymbolMap::sectors(), or kNoSector
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -129,7 +130,7 @@ Summary summarize(const App& app) {
       if (chg < 0.0) ++s.down;
       if (const std::uint32_t sector = c.sector[slot]; sector != kNoSector) {
         if (sums[sector].rows++ == 0) sectors_seen.push_back(sector);
-        sums[sector].sum += chg != 0.0 ? chg : *rows.row(slot).chg;
+        sums[sector].sum += c.has_chg[slot] == kChgNaN ? std::numeric_limits<double>::quiet_NaN() : chg;
       }
     }
     if (c.hodc[slot] != 0) {

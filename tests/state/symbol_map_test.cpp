@@ -45,7 +45,7 @@ void expect_same(const SymbolMap& map, const std::map<std::string, SymbolRow>& r
     EXPECT_EQ(c.hodc[slot], row.hodc);
     EXPECT_EQ(c.sym8[slot], symbol_prefix(row.sym));
     EXPECT_EQ(c.dvol[slot], row.dvol);
-    EXPECT_EQ(c.has_chg[slot], row.chg.has_value());
+    EXPECT_EQ(c.has_chg[slot], !row.chg ? kChgAbsent : std::isnan(*row.chg) ? kChgNaN : kChgNumber);
     if (row.sector) {
       ASSERT_LT(c.sector[slot], map.sectors().size());
       EXPECT_EQ(map.sectors()[c.sector[slot]], *row.sector);

@@ -246,6 +246,8 @@ TEST(Summary, NotANumberRanksAsZero) {
   const Summary s = summarize(app);
   EXPECT_THAT(syms(s.leaders), testing::ElementsAre("BIG", "MID", "NAN"));
   EXPECT_THAT(sectors(s), testing::ElementsAre("One", "Half", "Nan"));
+  // The sector's mean takes the change as sent, not as the 0 it ranks as.
+  EXPECT_TRUE(std::isnan(s.sectors[2].mean));
 }
 
 TEST(Summary, SectorCutAtTwelveBytes) {
