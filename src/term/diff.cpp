@@ -71,7 +71,7 @@ void write_cells(const Buffer* prev, const Buffer& next, int top, int bottom, st
   std::size_t i = top > area.top() ? static_cast<std::size_t>(top - area.top()) * area.width : 0;
   for (int y = top; y < bottom; ++y) {
     // Most rows of most frames are unchanged: one compare of plain memory passes them.
-    if (old != nullptr && std::memcmp(&cells[i], &old[i], area.width * sizeof(Cell)) == 0) {
+    if (old != nullptr && std::memcmp(cells.data() + i, old + i, area.width * sizeof(Cell)) == 0) {
       i += area.width;
       continue;
     }
