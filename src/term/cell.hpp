@@ -32,7 +32,7 @@ class CellText {
       size_ = static_cast<std::uint8_t>(text.size());
     } else {
       std::memset(bytes_, 0, sizeof bytes_);
-      std::memcpy(bytes_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());  // an empty view may hold no pointer
       size_ = static_cast<std::uint8_t>(text.size());
     }
   }
