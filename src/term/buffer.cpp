@@ -31,17 +31,7 @@ std::uint16_t Buffer::set_stringn(std::uint16_t x, std::uint16_t y, std::string_
   if (!area_.contains(x, y)) return x;
   const int limit = static_cast<int>(std::min<std::size_t>(area_.right(), std::size_t{x} + max_width));
   int cx = x;
-  // Fast path for the bulk of a frame, plain ASCII (CPU at the market open): a printable byte
-  // followed by another ASCII byte, or by the end, is a one-cell grapheme of its own.
-  std::size_t pos = 0;
-  while (cx < limit && pos < text.size()) {
-    const auto c = static_cast<unsigned char>(text[pos]);
-    if (c < 0x20 || c >= 0x7F || (pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) >= 0x80)) break;
-    put(cx, y, text.substr(pos, 1), 1, style);
-    ++cx;
-    ++pos;
-  }
-  GraphemeReader reader(text.substr(pos));
+  GraphemeReader reader(text);
   Grapheme g;
   while (cx < limit && reader.next(g)) {
     if (g.width == 2 && cx + 1 >= limit) {

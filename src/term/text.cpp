@@ -26,12 +26,9 @@ Decoded decode(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-bool GraphemeReader::next(Grapheme& out) {
+bool GraphemeReader::next_cluster(Grapheme& out) {
   while (pos_ < text_.size()) {
-    const auto lead = static_cast<unsigned char>(text_[pos_]);
-    // Printable ASCII followed by ASCII (or the end) is a cluster on its own.
-    if (lead >= 0x20 && lead < 0x7F &&
-        (pos_ + 1 == text_.size() || static_cast<unsigned char>(text_[pos_ + 1]) < 0x80)) {
+    if (plain_at(pos_)) {
       out = Grapheme{text_.substr(pos_, 1), 1};
       ++pos_;
       return true;

@@ -41,9 +41,25 @@ class GraphemeReader {
   explicit GraphemeReader(std::string_view text) : text_(text) {}
 
   // Stores the next grapheme in out and returns true, or returns false at the end.
-  bool next(Grapheme& out);
+  bool next(Grapheme& out) {
+    // The bulk of all text, plain ASCII, is read here without a call.
+    if (!plain_at(pos_)) return next_cluster(out);
+    out = Grapheme{text_.substr(pos_, 1), 1};
+    ++pos_;
+    return true;
+  }
 
  private:
+  // Whether the byte at pos is printable ASCII followed by ASCII (or the end): a cluster of
+  // one cell on its own.
+  bool plain_at(std::size_t pos) const {
+    if (pos >= text_.size()) return false;
+    const auto lead = static_cast<unsigned char>(text_[pos]);
+    return lead >= 0x20 && lead < 0x7F && (pos + 1 == text_.size() || static_cast<unsigned char>(text_[pos + 1]) < 0x80);
+  }
+  // next for any other text.
+  bool next_cluster(Grapheme& out);
+
   std::string_view text_;
   std::size_t pos_ = 0;
 };

@@ -312,6 +312,14 @@ void expect_only_cell_changed(const Buffer& before, const Buffer& after, std::ui
   }
 }
 
+// The table of marked is before's with one change: the mark cell (1, 5) of a row holds
+// the watch list's yellow dot.
+void expect_watch_mark_only(const Buffer& before, const Buffer& marked) {
+  expect_only_cell_changed(before, marked, 2, 1, 5);
+  EXPECT_EQ(marked.cell(1, 5).symbol, "•");
+  EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
+}
+
 TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft) {
   App app = three_rows();
   const Buffer before = draw(app, 90, 9);
@@ -319,9 +327,7 @@ TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft)
   const Buffer marked = draw(app, 90, 9);
   // The second row's blank before the symbol becomes a yellow dot; no other cell of the table
   // changes (the tab bar gains its watch tab).
-  expect_only_cell_changed(before, marked, 2, 1, 5);
-  EXPECT_EQ(marked.cell(1, 5).symbol, "•");
-  EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
+  expect_watch_mark_only(before, marked);
   EXPECT_EQ(marked.cell(1, 5).bg, before.cell(1, 5).bg);  // the stripe stays
 
   // The watch view: in the order watched, without the mark; a symbol a snapshot dropped keeps
@@ -356,9 +362,7 @@ TEST(ScannerTable, TheAfterHoursViewMarksAWatchedSymbolAndTheWatchViewShowsItsAf
   const Buffer before = draw(app, 110, 8);
   toggle_watch(app, "LATE");
   const Buffer marked = draw(app, 110, 8);
-  expect_only_cell_changed(before, marked, 2, 1, 5);
-  EXPECT_EQ(marked.cell(1, 5).symbol, "•");
-  EXPECT_EQ(marked.cell(1, 5).fg, term::colors::yellow);
+  expect_watch_mark_only(before, marked);
 
   // In the watch view it has the after-hours figures, not dimmed: it is in the feed's list.
   app.tab = kWatchTab;
