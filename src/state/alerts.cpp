@@ -85,7 +85,7 @@ bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const Alert
   if (top_ && top_->tab == shown.tab && top_->search == shown.search) {
     for (const std::string& sym : shown.syms) {
       if (std::find(top_->syms.begin(), top_->syms.end(), sym) != top_->syms.end()) continue;
-      if (const SymbolRow* row = rows.find(sym)) raised = raise(*row, AlertEvent::TopRows, now) || raised;
+      if (const std::optional<SymbolRow> row = rows.find(sym)) raised = raise(*row, AlertEvent::TopRows, now) || raised;
     }
   }
   top_ = shown;

@@ -19,12 +19,11 @@ void apply_message(App& app, WsMessage& message) {
     case MessageKind::Snapshot:
       app.alerts.reset_top();  // a snapshot never alerts: the rows it brings are the new baseline
       keep_tracked_rows(app);
-      app.symbols.assign_rows(message.symbol_rows, message.symbol_count);
-      message.symbol_count = 0;  // the records went to the map; the message holds spares
+      app.symbols.assign_rows(message.symbols());
       drop_kept_rows_in_feed(app);
       break;
     case MessageKind::Update:
-      app.symbols.update_rows(std::span(message.symbol_rows.data(), message.symbol_count));
+      app.symbols.update_rows(message.symbols());
       break;
     case MessageKind::AfterHours:
       // The list takes the message's records; the old ones become the message's spares.

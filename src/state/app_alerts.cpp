@@ -10,9 +10,13 @@ void set_alerts(App& app, bool on) {
 
 void apply_message(App& app, WsMessage& message, const AlertTime& now) {
   if (app.alerts_on && message.kind == MessageKind::Update) {
-    // Compared before the rows are swapped in; a symbol new to the map has no high to break.
+    // Compared before the rows are stored; a symbol new to the map has no high to break.
+    SymbolRow old;  // one record for every row, so its strings are made once
     for (const SymbolRow& row : message.symbols()) {
-      if (const SymbolRow* old = app.symbols.find(row.sym)) app.alerts.check_new_high(*old, row, now);
+      if (const std::optional<std::size_t> slot = app.symbols.slot_of(row.sym)) {
+        app.symbols.row_into(*slot, old);
+        app.alerts.check_new_high(old, row, now);
+      }
     }
   }
   apply_message(app, message);

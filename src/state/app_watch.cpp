@@ -14,18 +14,18 @@ bool tracked(const App& app, std::string_view sym) { return app.watch.contains(s
 
 }  // namespace
 
-const SymbolRow* tracked_row(const App& app, std::string_view sym) {
-  if (const SymbolRow* row = app.symbols.find(sym)) return row;
+std::optional<SymbolRow> tracked_row(const App& app, std::string_view sym) {
+  if (std::optional<SymbolRow> row = app.symbols.find(sym)) return row;
   const auto it = std::find_if(app.kept_rows.begin(), app.kept_rows.end(),
                                [sym](const SymbolRow& row) { return row.sym == sym; });
-  if (it != app.kept_rows.end()) return &*it;
+  if (it != app.kept_rows.end()) return *it;
   // A frozen table holds the last values of its rows whose symbols left.
   if (const FrozenTable* frozen = frozen_table(app)) {
     for (const HeldRow<SymbolRow>& held : frozen->rows) {
-      if (held.row.sym == sym) return &held.row;
+      if (held.row.sym == sym) return held.row;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 bool in_feed(const App& app, std::string_view sym) { return app.symbols.contains(sym); }
@@ -46,19 +46,18 @@ std::vector<SymbolRow> get_watch_rows(const App& app) {
   const SearchQuery query(app.search);
   std::vector<SymbolRow> rows;
   for (const std::string& sym : app.watch.symbols()) {
-    const SymbolRow* row = tracked_row(app, sym);
-    SymbolRow after_hours;
-    if (const AhRow* ah = row == nullptr ? after_hours_only_row(app, sym) : nullptr) {
+    std::optional<SymbolRow> row = tracked_row(app, sym);
+    if (const AhRow* ah = !row ? after_hours_only_row(app, sym) : nullptr) {
+      SymbolRow& after_hours = row.emplace();
       after_hours.sym = ah->sym;
       after_hours.name = ah->name;
       after_hours.last = ah->last;
       after_hours.chg = ah->chg;
       after_hours.vol = ah->vol;
       after_hours.dvol = ah->dvol;
-      row = &after_hours;
     }
-    if (row != nullptr) {
-      if (query.matches(row->sym, row->name)) rows.push_back(*row);
+    if (row) {
+      if (query.matches(row->sym, row->name)) rows.push_back(std::move(*row));
     } else if (query.matches(sym, std::nullopt)) {
       SymbolRow& bare = rows.emplace_back();
       bare.sym = sym;
@@ -69,14 +68,14 @@ std::vector<SymbolRow> get_watch_rows(const App& app) {
 
 void keep_tracked_rows(App& app) {
   const auto keep = [&app](std::string_view sym) {
-    const SymbolRow* row = app.symbols.find(sym);
-    if (row == nullptr) return;
+    std::optional<SymbolRow> row = app.symbols.find(sym);
+    if (!row) return;
     const auto it = std::find_if(app.kept_rows.begin(), app.kept_rows.end(),
                                  [sym](const SymbolRow& kept) { return kept.sym == sym; });
     if (it == app.kept_rows.end()) {
-      app.kept_rows.push_back(*row);
+      app.kept_rows.push_back(std::move(*row));
     } else {
-      *it = *row;
+      *it = std::move(*row);
     }
   };
   for (const std::string& sym : app.watch.symbols()) keep(sym);

@@ -2,6 +2,7 @@
 // How the watch list meets the state: watching and unwatching, the rows of the watch view, and
 // the last rows of tracked symbols (the watched ones and the detail's) that left the feed.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +12,8 @@
 namespace tickerloom {
 
 // The row of sym: the state's, else the last one kept after it left the feed (for a watched
-// symbol or the detail's), else the last one a frozen table holds; null when there is none.
-const SymbolRow* tracked_row(const App& app, std::string_view sym);
+// symbol or the detail's), else the last one a frozen table holds; none when there is none.
+std::optional<SymbolRow> tracked_row(const App& app, std::string_view sym);
 
 // Whether sym has a row in the state now.
 bool in_feed(const App& app, std::string_view sym);

@@ -73,8 +73,8 @@ void refresh_frozen(App& app) {
   if (!app.frozen) return;
   FrozenTable& table = *app.frozen;
   for (HeldRow<SymbolRow>& h : table.rows) {
-    if (const SymbolRow* row = app.symbols.find(h.row.sym)) {
-      h.row = *row;
+    if (const std::optional<std::size_t> slot = app.symbols.slot_of(h.row.sym)) {
+      app.symbols.row_into(*slot, h.row);  // the held strings keep their storage
       h.gone = false;
     } else {
       h.gone = true;

@@ -64,7 +64,7 @@ std::string to_upper(std::string_view text) {
 
 SearchQuery::SearchQuery(std::string_view typed) : upper_(to_upper(typed)), ascii_(is_ascii(upper_)) {}
 
-bool SearchQuery::matches(std::string_view sym, const std::optional<std::string>& name) const {
+bool SearchQuery::matches(std::string_view sym, std::optional<std::string_view> name) const {
   if (upper_.empty()) return true;
   if (sym.find(upper_) != std::string_view::npos) return true;
   if (!name) return false;

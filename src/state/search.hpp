@@ -28,7 +28,7 @@ class SearchQuery {
   const std::string& upper() const { return upper_; }
 
   // Whether sym (taken as received) or else the upper-cased name contains the search.
-  bool matches(std::string_view sym, const std::optional<std::string>& name) const;
+  bool matches(std::string_view sym, std::optional<std::string_view> name) const;
 
  private:
   std::string upper_;            // the search, upper-cased

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -20,25 +21,17 @@ double float_column(const std::optional<double>& value) {
   return std::isnan(v) ? 0.0 : v;
 }
 
-// Takes incoming's content into stored, which holds the same symbol, and leaves incoming
-// with stored's old strings (their storage is reused by the next parse into that record).
-// Cheaper than swapping whole records: only the strings are exchanged.
-void take_row(SymbolRow& stored, SymbolRow& incoming) {
-  stored.name.swap(incoming.name);
-  stored.sector.swap(incoming.sector);
-  stored.last = incoming.last;
-  stored.chg = incoming.chg;
-  stored.vol = incoming.vol;
-  stored.rvol = incoming.rvol;
-  stored.float_shares = incoming.float_shares;
-  stored.gap = incoming.gap;
-  stored.hod = incoming.hod;
-  stored.hodc = incoming.hodc;
-  stored.dvol = incoming.dvol;
-  stored.mcap = incoming.mcap;
-  stored.tc = incoming.tc;
-  stored.vpm = incoming.vpm;
+// Assigns text to an optional string, keeping the string's storage.
+void assign_text(std::optional<std::string>& out, std::string_view text) {
+  if (out) {
+    out->assign(text);
+  } else {
+    out.emplace(text);
+  }
 }
+
+// Dead text below this is never worth a compaction.
+constexpr std::size_t kDeadTextSlack = 64 * 1024;
 
 }  // namespace
 
@@ -55,21 +48,71 @@ std::uint64_t symbol_prefix(std::string_view sym) {
   return prefix;
 }
 
-const SymbolRow* SymbolMap::find(std::string_view sym) const {
+std::optional<std::size_t> SymbolMap::slot_of(std::string_view sym) const {
   const std::uint32_t* slot = index_->slots.find(sym);
-  return slot == nullptr ? nullptr : &rows_[*slot];
+  if (slot == nullptr) return std::nullopt;
+  return *slot;
 }
 
-const SymbolRow& SymbolMap::at(std::string_view sym) const {
-  const SymbolRow* row = find(sym);
-  if (row == nullptr) throw std::out_of_range("no row for this symbol");
-  return *row;
+std::optional<SymbolRow> SymbolMap::find(std::string_view sym) const {
+  const std::optional<std::size_t> slot = slot_of(sym);
+  if (!slot) return std::nullopt;
+  return row(*slot);
+}
+
+SymbolRow SymbolMap::at(std::string_view sym) const {
+  const std::optional<std::size_t> slot = slot_of(sym);
+  if (!slot) throw std::out_of_range("no row for this symbol");
+  return row(*slot);
+}
+
+void SymbolMap::row_into(std::size_t slot, SymbolRow& out) const {
+  const Stored& s = stored_[slot];
+  const ViewColumns& c = columns_;
+  out.sym.assign(sym(slot));
+  if (const std::optional<std::string_view> n = name(slot)) {
+    assign_text(out.name, *n);
+  } else {
+    out.name.reset();
+  }
+  out.last = c.last[slot];
+  switch (c.has_chg[slot]) {
+    case kChgAbsent:
+      out.chg.reset();
+      break;
+    case kChgNaN:
+      out.chg = std::numeric_limits<double>::quiet_NaN();
+      break;
+    default:
+      out.chg = c.chg[slot];
+  }
+  out.vol = c.vol[slot];
+  out.rvol = (s.present & kHasRvol) != 0 ? std::optional<double>(s.rvol) : std::nullopt;
+  out.float_shares = (s.present & kHasFloat) != 0 ? std::optional<std::int64_t>(s.float_shares) : std::nullopt;
+  if ((s.present & kHasGap) == 0) {
+    out.gap.reset();
+  } else {
+    out.gap = (s.present & kGapNaN) != 0 ? std::numeric_limits<double>::quiet_NaN() : c.gap[slot];
+  }
+  out.hod = s.hod;
+  out.hodc = c.hodc[slot];
+  out.dvol = c.dvol[slot];
+  out.mcap = (s.present & kHasMcap) != 0 ? std::optional<double>(s.mcap) : std::nullopt;
+  if (c.sector[slot] == kNoSector) {
+    out.sector.reset();
+  } else {
+    assign_text(out.sector, sectors_[c.sector[slot]]);
+  }
+  out.tc = c.tc[slot];
+  out.vpm = c.vpm[slot];
 }
 
 SymbolMap::SymbolMap() : index_(std::make_unique<Index>()) {}
 
 SymbolMap::SymbolMap(const SymbolMap& other)
-    : rows_(other.rows_),
+    : stored_(other.stored_),
+      text_(other.text_),
+      dead_text_(other.dead_text_),
       index_(std::make_unique<Index>(*other.index_)),
       columns_(other.columns_),
       sectors_(other.sectors_),
@@ -86,7 +129,9 @@ SymbolMap& SymbolMap::operator=(const SymbolMap& other) {
 
 SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   const std::uint64_t version = std::max(version_, other.version_) + 1;
-  rows_ = std::move(other.rows_);
+  stored_ = std::move(other.stored_);
+  text_ = std::move(other.text_);
+  dead_text_ = other.dead_text_;
   std::swap(index_, other.index_);
   columns_ = std::move(other.columns_);
   sectors_ = std::move(other.sectors_);
@@ -98,19 +143,20 @@ SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
 
 bool SymbolMap::operator==(const SymbolMap& other) const {
   if (size() != other.size()) return false;
-  for (const SymbolRow& row : rows_) {
-    const SymbolRow* theirs = other.find(row.sym);
-    if (theirs == nullptr || !(*theirs == row)) return false;
+  for (std::size_t slot = 0; slot < size(); ++slot) {
+    const std::optional<std::size_t> theirs = other.slot_of(sym(slot));
+    if (!theirs || !(other.row(*theirs) == row(slot))) return false;
   }
   return true;
 }
 
-void SymbolMap::insert_or_assign(std::string_view, SymbolRow row) {
+void SymbolMap::insert_or_assign(std::string_view, const SymbolRow& row) {
   put(row);
+  compact_text_if_worth_it();
   ++version_;
 }
 
-bool SymbolMap::emplace(std::string_view, SymbolRow row) {
+bool SymbolMap::emplace(std::string_view, const SymbolRow& row) {
   if (contains(row.sym)) return false;
   put(row);
   ++version_;
@@ -121,6 +167,7 @@ std::size_t SymbolMap::erase(std::string_view sym) {
   const std::uint32_t* slot = index_->slots.find(sym);
   if (slot == nullptr) return 0;
   remove_slot(*slot);
+  compact_text_if_worth_it();
   ++version_;
   return 1;
 }
@@ -131,124 +178,113 @@ void SymbolMap::clear() {
 }
 
 void SymbolMap::clear_storage() {
-  rows_.clear();
-  index_->slots.clear();  // keeps its room
+  stored_.clear();
+  text_.clear();  // keeps its room, like the records and the index
+  dead_text_ = 0;
+  index_->slots.clear();
   index_->sector_numbers.clear();
   sectors_.clear();
   resize_columns(0);
 }
 
-void SymbolMap::assign_rows(std::vector<SymbolRow>& rows, std::size_t count) {
-  // The message's records become the rows and the old rows the caller's spares; the index
-  // and the columns are built afresh for them. That costs less than finding each symbol's
-  // old slot and copying the new row into it.
-  rows_.swap(rows);
-  for (std::size_t i = count; i < rows_.size(); ++i) rows.push_back(std::move(rows_[i]));  // spares stay spares
-  rows_.resize(count);
-  index_all();
-  ++version_;
-}
-
-void SymbolMap::update_rows(std::span<SymbolRow> rows) {
-  // Fast path for the market open: an update's rows sit on slots scattered over the map, each
-  // a wait on memory; fetching the stored rows of the next batch ahead lets the waits overlap
-  // (500 rows over 10,000 symbols with cold caches: 252 -> 164 us).
-  constexpr std::size_t kAhead = 32;
-  const auto fetch = [this](const SymbolRow& row) {
-    if (const std::uint32_t* slot = index_->slots.find(row.sym)) {
-      // Every cache line the row touches: rows are not aligned to lines, so a row spans one
-      // more line than its size fills.
-      const auto begin = reinterpret_cast<std::uintptr_t>(&rows_[*slot]);
-      for (std::uintptr_t line = begin & ~std::uintptr_t{63}; line < begin + sizeof(SymbolRow); line += 64) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
-      }
-    }
-  };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % kAhead == 0) {
-      // The first batch fetches itself and the next; every later one the one after it.
-      for (std::size_t j = i == 0 ? 0 : i + kAhead; j < std::min(rows.size(), i + 2 * kAhead); ++j) fetch(rows[j]);
-    }
-    put(rows[i]);
-  }
-  ++version_;
-}
-
-void SymbolMap::index_all() {
-  const std::size_t n = rows_.size();
-  index_->slots.clear();
+void SymbolMap::reserve_rows(std::size_t n) {
+  stored_.reserve(n);
+  columns_.last.reserve(n);
+  columns_.chg.reserve(n);
+  columns_.gap.reserve(n);
+  columns_.vol.reserve(n);
+  columns_.tc.reserve(n);
+  columns_.vpm.reserve(n);
+  columns_.hodc.reserve(n);
+  columns_.sym8.reserve(n);
+  columns_.dvol.reserve(n);
+  columns_.has_chg.reserve(n);
+  columns_.sector.reserve(n);
   index_->slots.reserve(n);
-  index_->sector_numbers.clear();
-  sectors_.clear();
-  resize_columns(n);
-  std::vector<std::size_t> dropped;  // slots whose content went to an earlier slot of their symbol
-  for (std::size_t slot = 0; slot < n; ++slot) {
-    const auto [earlier_slot, fresh] = index_->slots.try_emplace(rows_[slot].sym, static_cast<std::uint32_t>(slot));
-    if (fresh) {
-      write_columns(slot);
-      continue;
-    }
-    const std::size_t earlier = *earlier_slot;
-    std::swap(rows_[earlier], rows_[slot]);
-    write_columns(earlier);
-    dropped.push_back(slot);
-  }
-  if (dropped.empty()) return;
-  // A symbol came more than once (not seen in a sane feed): close the gaps and index again.
-  std::size_t kept = 0;
-  for (std::size_t slot = 0, d = 0; slot < n; ++slot) {
-    if (d < dropped.size() && dropped[d] == slot) {
-      ++d;
-      continue;
-    }
-    if (kept != slot) rows_[kept] = std::move(rows_[slot]);
-    ++kept;
-  }
-  rows_.resize(kept);
-  index_all();
 }
 
-std::size_t SymbolMap::put(SymbolRow& row) {
-  const auto [found, fresh] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(rows_.size()));
-  const std::size_t slot = *found;
-  if (fresh) {
-    rows_.emplace_back();
-    std::swap(rows_.back(), row);
-    resize_columns(slot + 1);
-    write_columns(slot);
-  } else {
-    const bool changed = sector_changed(slot, row);
-    take_row(rows_[slot], row);
-    write_columns(slot, changed);
+void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
+  clear_storage();
+  reserve_rows(rows.size());
+  std::size_t text = 0;
+  for (const SymbolRow& row : rows) text += row.sym.size() + (row.name ? row.name->size() : 0);
+  text_.reserve(text);
+  for (const SymbolRow& row : rows) put(row);
+  compact_text_if_worth_it();  // only when the message named a symbol twice
+  ++version_;
+}
+
+void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
+  // Fast path for the market open: an update's rows sit on slots scattered over the map, each
+  // a wait on memory for its record and its texts. The slots are looked up kAhead rows ahead
+  // and their records fetched; half as far ahead, where the record has arrived, the texts it
+  // points at are fetched, so that the waits overlap (500 rows over 10,000 symbols).
+  constexpr std::size_t kAhead = 32;
+  constexpr std::uint32_t kUnknown = UINT32_MAX;
+  const std::size_t n = rows.size();
+  ahead_.resize(n);
+  const auto look_up = [this, rows](std::size_t i) {
+    const std::uint32_t* slot = index_->slots.find(rows[i].sym);
+    ahead_[i] = slot == nullptr ? kUnknown : *slot;
+    if (slot == nullptr) return;
+    // Both lines a record may span: 48 bytes do not divide a line.
+    const char* record = reinterpret_cast<const char*>(&stored_[*slot]);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + sizeof(Stored) - 1, 1);
+  };
+  const auto fetch_text = [this](std::size_t i) {
+    if (ahead_[i] == kUnknown) return;
+    const Stored& s = stored_[ahead_[i]];
+    __builtin_prefetch(text_.data() + s.text + s.sym_size, 0);
+  };
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) look_up(i);
+  for (std::size_t i = 0; i < std::min(n, kAhead / 2); ++i) fetch_text(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) look_up(i + kAhead);
+    if (i + kAhead / 2 < n) fetch_text(i + kAhead / 2);
+    // A symbol not found ahead may have been added by an earlier row of this update.
+    put(rows[i], ahead_[i] == kUnknown ? std::nullopt : std::optional<std::size_t>(ahead_[i]));
   }
+  compact_text_if_worth_it();
+  ++version_;
+}
+
+std::size_t SymbolMap::put(const SymbolRow& row) { return put(row, std::nullopt); }
+
+std::size_t SymbolMap::put(const SymbolRow& row, std::optional<std::size_t> known) {
+  std::size_t slot = 0;
+  bool fresh = false;
+  if (known) {
+    slot = *known;
+  } else {
+    const auto [found, added] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(stored_.size()));
+    slot = *found;
+    fresh = added;
+  }
+  if (fresh) {
+    stored_.emplace_back();
+    resize_columns(slot + 1);
+    columns_.sym8[slot] = symbol_prefix(row.sym);
+  }
+  write_texts(slot, row, fresh);
+  write_fields(slot, row);
   return slot;
 }
 
-bool SymbolMap::sector_changed(std::size_t slot, const SymbolRow& row) const {
-  // Not by the stored name: its bytes may lie anywhere on the heap (a record's string keeps
-  // the storage of the longest text it held), a wait on memory for each row at the market
-  // open. The new name's number is looked up instead, in a small table always in the cache.
-  if (!row.sector) return columns_.sector[slot] != kNoSector;
-  const auto it = index_->sector_numbers.find(*row.sector);
-  return it == index_->sector_numbers.end() || it->second != columns_.sector[slot];
-}
-
-void SymbolMap::remove_slot(std::size_t slot) {
-  const std::size_t last = rows_.size() - 1;
-  index_->slots.erase(rows_[slot].sym);
-  if (slot != last) {
-    // The last row moves into the freed slot; its index entry follows it.
-    *index_->slots.find(rows_[last].sym) = static_cast<std::uint32_t>(slot);
-    std::swap(rows_[slot], rows_[last]);
-    write_columns(slot);
-  }
-  rows_.pop_back();
-  resize_columns(last);
-}
-
-void SymbolMap::write_columns(std::size_t slot, bool sector_changed) {
-  const SymbolRow& r = rows_[slot];
-  if (sector_changed) columns_.sector[slot] = r.sector ? sector_number(*r.sector) : kNoSector;
+void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {
+  Stored& s = stored_[slot];
+  std::uint8_t present = s.present & kHasName;
+  s.rvol = r.rvol.value_or(0.0);
+  s.hod = r.hod;
+  s.mcap = r.mcap.value_or(0.0);
+  s.float_shares = r.float_shares.value_or(0);
+  if (r.rvol) present |= kHasRvol;
+  if (r.float_shares) present |= kHasFloat;
+  if (r.mcap) present |= kHasMcap;
+  if (r.gap) present |= std::isnan(*r.gap) ? kHasGap | kGapNaN : kHasGap;
+  s.present = present;
+  // Only a sector name new to the table adds to it; the lookup never reads the row's old name.
+  columns_.sector[slot] = r.sector ? sector_number(*r.sector) : kNoSector;
   columns_.dvol[slot] = r.dvol;
   columns_.has_chg[slot] = !r.chg ? kChgAbsent : std::isnan(*r.chg) ? kChgNaN : kChgNumber;
   columns_.last[slot] = r.last;
@@ -258,7 +294,90 @@ void SymbolMap::write_columns(std::size_t slot, bool sector_changed) {
   columns_.tc[slot] = r.tc;
   columns_.vpm[slot] = r.vpm;
   columns_.hodc[slot] = r.hodc;
-  columns_.sym8[slot] = symbol_prefix(r.sym);
+}
+
+void SymbolMap::write_texts(std::size_t slot, const SymbolRow& row, bool fresh) {
+  const std::string_view name = row.name ? std::string_view(*row.name) : std::string_view();
+  if (!fresh) {
+    Stored& s = stored_[slot];
+    if (row.name) {
+      s.present |= kHasName;
+    } else {
+      s.present &= static_cast<std::uint8_t>(~kHasName);
+    }
+    // The symbol is the same (the index matched it); a name no longer than the stored one is
+    // written in place, which for a feed's unchanged names is a compare and nothing more.
+    if (name.size() <= s.name_size) {
+      char* at = text_.data() + s.text + s.sym_size;
+      if (name.size() != s.name_size || (!name.empty() && std::memcmp(at, name.data(), name.size()) != 0)) {
+        if (!name.empty()) std::memcpy(at, name.data(), name.size());
+        dead_text_ += s.name_size - name.size();
+        s.name_size = static_cast<std::uint32_t>(name.size());
+      }
+      return;
+    }
+    dead_text_ += s.sym_size + s.name_size;
+  }
+  const std::uint32_t at = append_text(row.sym);
+  append_text(name);
+  Stored& s = stored_[slot];
+  s.text = at;
+  s.sym_size = static_cast<std::uint32_t>(row.sym.size());
+  s.name_size = static_cast<std::uint32_t>(name.size());
+  if (row.name) {
+    s.present |= kHasName;
+  } else {
+    s.present &= static_cast<std::uint8_t>(~kHasName);
+  }
+}
+
+std::uint32_t SymbolMap::append_text(std::string_view text) {
+  // Offsets are 32-bit: a store can reach 4 GiB only from a feed that keeps sending new long
+  // symbols and names, which is refused rather than wrapped around.
+  if (text_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("the symbols and names of the feed pass 4 GiB");
+  }
+  const auto at = static_cast<std::uint32_t>(text_.size());
+  text_.append(text);
+  return at;
+}
+
+void SymbolMap::compact_text_if_worth_it() {
+  if (dead_text_ <= kDeadTextSlack || dead_text_ <= text_.size() / 2) return;
+  std::string live;
+  live.reserve(text_.size() - dead_text_);
+  for (Stored& s : stored_) {
+    const auto at = static_cast<std::uint32_t>(live.size());
+    live.append(text_, s.text, s.sym_size + s.name_size);
+    s.text = at;
+  }
+  text_.swap(live);
+  dead_text_ = 0;
+}
+
+void SymbolMap::remove_slot(std::size_t slot) {
+  const std::size_t last = stored_.size() - 1;
+  index_->slots.erase(sym(slot));
+  dead_text_ += stored_[slot].sym_size + stored_[slot].name_size;
+  if (slot != last) {
+    // The last row moves into the freed slot; its index entry follows it.
+    *index_->slots.find(sym(last)) = static_cast<std::uint32_t>(slot);
+    stored_[slot] = stored_[last];
+    ViewColumns& c = columns_;
+    c.last[slot] = c.last[last];
+    c.chg[slot] = c.chg[last];
+    c.gap[slot] = c.gap[last];
+    c.vol[slot] = c.vol[last];
+    c.tc[slot] = c.tc[last];
+    c.vpm[slot] = c.vpm[last];
+    c.hodc[slot] = c.hodc[last];
+    c.sym8[slot] = c.sym8[last];
+    c.dvol[slot] = c.dvol[last];
+    c.has_chg[slot] = c.has_chg[last];
+    c.sector[slot] = c.sector[last];
+  }
+  stored_.pop_back();
+  resize_columns(last);
 }
 
 void SymbolMap::resize_columns(std::size_t n) {
@@ -275,26 +394,26 @@ void SymbolMap::resize_columns(std::size_t n) {
   columns_.sector.resize(n, kNoSector);
 }
 
-std::uint32_t SymbolMap::sector_number(const std::string& sector) {
+std::uint32_t SymbolMap::sector_number(std::string_view sector) {
   if (const auto it = index_->sector_numbers.find(sector); it != index_->sector_numbers.end()) return it->second;
   // A feed that keeps naming new sectors grows the table only up to twice the rows.
-  if (sectors_.size() >= 2 * rows_.size() + 64) renumber_sectors();
+  if (sectors_.size() >= 2 * stored_.size() + 64) renumber_sectors();
   const auto number = static_cast<std::uint32_t>(sectors_.size());
-  index_->sector_numbers.emplace(sector, number);
-  sectors_.push_back(sector);
+  index_->sector_numbers.emplace(std::string(sector), number);
+  sectors_.emplace_back(sector);
   return number;
 }
 
 void SymbolMap::renumber_sectors() {
+  std::vector<std::string> old;
+  old.swap(sectors_);
   index_->sector_numbers.clear();
-  sectors_.clear();
-  for (std::size_t slot = 0; slot < columns_.sector.size(); ++slot) {
-    const SymbolRow& r = rows_[slot];
-    // Runs in the middle of a change: the row whose sector is being numbered gets it after.
-    if (!r.sector || columns_.sector[slot] == kNoSector) continue;
-    const auto [it, fresh] = index_->sector_numbers.try_emplace(*r.sector, static_cast<std::uint32_t>(sectors_.size()));
-    if (fresh) sectors_.push_back(*r.sector);
-    columns_.sector[slot] = it->second;
+  // Runs in the middle of a change: the row whose sector is being numbered gets it after.
+  for (std::uint32_t& number : columns_.sector) {
+    if (number == kNoSector) continue;
+    const auto [it, fresh] = index_->sector_numbers.try_emplace(old[number], static_cast<std::uint32_t>(sectors_.size()));
+    if (fresh) sectors_.push_back(old[number]);
+    number = it->second;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,33 +48,32 @@ struct ViewColumns {
 std::uint64_t symbol_prefix(std::string_view sym);
 // One row per symbol. Every change goes through the member functions, which keep the
 // columns and the version in step with the rows. Iteration order is unspecified.
+//
+// A row is not kept as a SymbolRow (248 bytes and up to three heap blocks): its view fields
+// live only in the columns, its sector as the sector's number, its symbol and name in one
+// shared text store, and the rest in a small packed record. Rows are handed out as copies.
+// A chg or gap that is not a number comes back as the quiet NaN.
 class SymbolMap {
  public:
-  // What iteration gives: the key (the row's sym) and the row.
+  // What iteration gives: the symbol (valid until the map changes) and a copy of its row.
   struct Entry {
-    const std::string& first;  // the symbol
-    const SymbolRow& second;   // its row
+    std::string_view first;  // the symbol
+    SymbolRow second;        // its row
   };
 
   // Walks the rows in their dense order (the slots 0..size-1).
   class const_iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
     using value_type = Entry;
     using difference_type = std::ptrdiff_t;
     using reference = Entry;
-    // Makes it->second work on an entry given by value.
-    struct Arrow {
-      Entry entry;
-      const Entry* operator->() const { return &entry; }
-    };
-    using pointer = Arrow;
+    using pointer = void;
 
     const_iterator() = default;
-    // The iterator at slot of rows.
-    const_iterator(const std::vector<SymbolRow>* rows, std::size_t slot) : rows_(rows), slot_(slot) {}
-    Entry operator*() const { return Entry{(*rows_)[slot_].sym, (*rows_)[slot_]}; }
-    Arrow operator->() const { return Arrow{**this}; }
+    // The iterator at slot of map.
+    const_iterator(const SymbolMap* map, std::size_t slot) : map_(map), slot_(slot) {}
+    Entry operator*() const { return Entry{map_->sym(slot_), map_->row(slot_)}; }
     const_iterator& operator++() {
       ++slot_;
       return *this;
@@ -86,7 +86,7 @@ class SymbolMap {
     bool operator==(const const_iterator& other) const { return slot_ == other.slot_; }
 
    private:
-    const std::vector<SymbolRow>* rows_ = nullptr;
+    const SymbolMap* map_ = nullptr;
     std::size_t slot_ = 0;
   };
   using iterator = const_iterator;
@@ -100,38 +100,37 @@ class SymbolMap {
   SymbolMap& operator=(const SymbolMap& other);
   SymbolMap& operator=(SymbolMap&& other) noexcept;
 
-  const_iterator begin() const { return {&rows_, 0}; }
-  const_iterator end() const { return {&rows_, rows_.size()}; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, stored_.size()}; }
 
   // Number of symbols.
-  std::size_t size() const { return rows_.size(); }
+  std::size_t size() const { return stored_.size(); }
   // Whether no symbol is stored.
-  bool empty() const { return rows_.empty(); }
+  bool empty() const { return stored_.empty(); }
   // Whether sym has a row.
-  bool contains(std::string_view sym) const { return find(sym) != nullptr; }
-  // The row of sym, or nullptr.
-  const SymbolRow* find(std::string_view sym) const;
-  // The row of sym; throws std::out_of_range when there is none, like the standard maps.
-  const SymbolRow& at(std::string_view sym) const;
+  bool contains(std::string_view sym) const { return slot_of(sym).has_value(); }
+  // The slot of sym's row, or none.
+  std::optional<std::size_t> slot_of(std::string_view sym) const;
+  // A copy of the row of sym, or none.
+  std::optional<SymbolRow> find(std::string_view sym) const;
+  // A copy of the row of sym; throws std::out_of_range when there is none, like the standard maps.
+  SymbolRow at(std::string_view sym) const;
 
   // Stores row under its symbol, replacing a stored row of that symbol. The key is always
   // row.sym; the first parameter only keeps the standard maps' call shape.
-  void insert_or_assign(std::string_view key, SymbolRow row);
+  void insert_or_assign(std::string_view key, const SymbolRow& row);
   // Stores row unless its symbol has one already (keyed like insert_or_assign); true when stored.
-  bool emplace(std::string_view key, SymbolRow row);
+  bool emplace(std::string_view key, const SymbolRow& row);
   // Removes the row of sym; the number of rows removed (0 or 1).
   std::size_t erase(std::string_view sym);
   // Removes every row; the storage is kept for the next rows.
   void clear();
 
-  // Makes the rows exactly the first count records of rows (of two rows of one symbol the
-  // later stays). The records themselves become the rows: rows gets back the old ones, as
-  // many as there were, whose strings keep their storage for the next message.
-  void assign_rows(std::vector<SymbolRow>& rows, std::size_t count);
-  // The same for every record of rows.
-  void assign_rows(std::vector<SymbolRow>& rows) { assign_rows(rows, rows.size()); }
-  // Inserts or replaces each of rows in order, swapping them in like assign_rows.
-  void update_rows(std::span<SymbolRow> rows);
+  // Makes the rows exactly rows (of two rows of one symbol the later stays, in the earlier
+  // one's slot).
+  void assign_rows(std::span<const SymbolRow> rows);
+  // Inserts or replaces each of rows in order.
+  void update_rows(std::span<const SymbolRow> rows);
 
   // The same symbols with equal rows, whatever the order.
   bool operator==(const SymbolMap& other) const;
@@ -139,43 +138,94 @@ class SymbolMap {
   // Changes with every change of the rows; equal versions mean equal content.
   std::uint64_t version() const { return version_; }
 
-  // The row in slot (0..size-1); the slots follow the iteration order.
-  const SymbolRow& row(std::size_t slot) const { return rows_[slot]; }
+  // A copy of the row in slot (0..size-1); the slots follow the iteration order.
+  SymbolRow row(std::size_t slot) const {
+    SymbolRow out;
+    row_into(slot, out);
+    return out;
+  }
+  // The same, written over out, whose strings keep their storage.
+  void row_into(std::size_t slot, SymbolRow& out) const;
+  // The symbol of the row in slot; valid until the map changes.
+  std::string_view sym(std::size_t slot) const {
+    const Stored& s = stored_[slot];
+    return {text_.data() + s.text, s.sym_size};
+  }
+  // The name of the row in slot, or none; valid until the map changes.
+  std::optional<std::string_view> name(std::size_t slot) const {
+    const Stored& s = stored_[slot];
+    if ((s.present & kHasName) == 0) return std::nullopt;
+    return std::string_view(text_.data() + s.text + s.sym_size, s.name_size);
+  }
+  // The high of the day of the row in slot.
+  double hod(std::size_t slot) const { return stored_[slot].hod; }
   // The view fields of every slot.
   const ViewColumns& columns() const { return columns_; }
   // The sector names the sector column numbers. A name no row holds any more may stay until
   // the table is rebuilt, before it holds more than twice as many names as there are rows.
   const std::vector<std::string>& sectors() const { return sectors_; }
+  // Bytes the symbols and names take in the text store, of which dead_text are left by
+  // replaced names and removed rows until the store is compacted.
+  std::size_t text_bytes() const { return text_.size(); }
+  std::size_t dead_text() const { return dead_text_; }
 
  private:
-  // Swaps row into its symbol's slot (a new slot for a new symbol) and returns the slot.
-  std::size_t put(SymbolRow& row);
-  // Rebuilds the index and the columns for the rows as they stand, where two rows may hold
-  // one symbol: the later one's content stays, in the earlier one's slot.
-  void index_all();
+  // Which optional fields of Stored hold a value.
+  static constexpr std::uint8_t kHasRvol = 1;
+  static constexpr std::uint8_t kHasFloat = 2;
+  static constexpr std::uint8_t kHasMcap = 4;
+  static constexpr std::uint8_t kHasGap = 8;
+  static constexpr std::uint8_t kGapNaN = 16;  // the gap column shows it as 0.0
+  static constexpr std::uint8_t kHasName = 32;
+
+  // What a row keeps besides its columns: the fields no column holds exactly, and where its
+  // symbol and, right after it, its name lie in text_.
+  struct Stored {
+    double rvol = 0.0;
+    double hod = 0.0;
+    double mcap = 0.0;
+    std::int64_t float_shares = 0;
+    std::uint32_t text = 0;       // offset of the symbol in text_
+    std::uint32_t sym_size = 0;   // its bytes
+    std::uint32_t name_size = 0;  // the name's bytes after it (0 when absent)
+    std::uint8_t present = 0;     // kHas... bits
+  };
+
+  // Stores row in its symbol's slot (a new slot for a new symbol) and returns the slot.
+  std::size_t put(const SymbolRow& row);
+  // The same, for a row whose symbol's slot is known (none: look it up).
+  std::size_t put(const SymbolRow& row, std::optional<std::size_t> known);
+  // Writes row's fields into slot.
+  void write_fields(std::size_t slot, const SymbolRow& row);
+  // Writes row's symbol and name into the text store for slot; fresh for a new slot.
+  void write_texts(std::size_t slot, const SymbolRow& row, bool fresh);
+  // Appends text to text_, returning where it starts.
+  std::uint32_t append_text(std::string_view text);
+  // Rewrites text_ without its dead bytes once they outweigh the live ones.
+  void compact_text_if_worth_it();
   // Removes every row without counting a change.
   void clear_storage();
-  // Whether row names another sector than the row in slot.
-  bool sector_changed(std::size_t slot, const SymbolRow& row) const;
   // Moves the last slot into slot and drops the last one.
   void remove_slot(std::size_t slot);
-  // Copies the view fields of rows_[slot] into the columns; the sector's number is looked up
-  // again only when sector_changed.
-  void write_columns(std::size_t slot, bool sector_changed = true);
   // The number of sector in sectors_, adding it (and rebuilding a table grown too large).
-  std::uint32_t sector_number(const std::string& sector);
+  std::uint32_t sector_number(std::string_view sector);
   // Forgets every sector name and numbers the rows' sectors afresh.
   void renumber_sectors();
   // Grows or shrinks every column to n entries.
   void resize_columns(std::size_t n);
+  // Makes room for n rows in the records and every column.
+  void reserve_rows(std::size_t n);
 
-  std::vector<SymbolRow> rows_;  // the rows, dense
+  std::vector<Stored> stored_;  // the rows' records, dense
+  std::string text_;            // every row's symbol followed by its name
+  std::size_t dead_text_ = 0;   // bytes of text_ no row refers to
   // sym -> slot, a SymbolIndex kept out of this header: its Boost maps cost every unit that
   // includes the state two seconds of compile time. Never null, also after a move.
   struct Index;
   std::unique_ptr<Index> index_;
   ViewColumns columns_;
   std::vector<std::string> sectors_;  // by number; the index finds a name's number
+  std::vector<std::uint32_t> ahead_;  // update_rows' slots looked up ahead of their rows
   std::uint64_t version_ = 0;
 };
 

@@ -47,11 +47,11 @@ int three_way(T a, T b) {
 // compare; the whole text (byte-wise) decides prefix ties.
 struct SymKey {
   std::uint64_t prefix;
-  const std::string* text;
+  std::string_view text;
 };
 int three_way(const SymKey& a, const SymKey& b) {
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-  return a.text->compare(*b.text);
+  return a.text.compare(b.text);
 }
 
 // A kept row: its sort value and its slot, which is also its place in the walk (and so
@@ -96,10 +96,7 @@ std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyA
     if (!pass(slot)) continue;
     const Candidate<K> c{key_at(slot), slot};
     if (bounded && !before(c, bound)) continue;
-    if (searching) {
-      const SymbolRow& row = map.row(slot);
-      if (!query.matches(row.sym, row.name)) continue;
-    }
+    if (searching && !query.matches(map.sym(slot), map.name(slot))) continue;
     buffer.push_back(c);
     if (buffer.size() == limit) {
       trim();
@@ -142,7 +139,7 @@ R with_key(const App& app, const ViewSpec& view, Body body) {
     case SortKey::Gap:
       return body([v = c.gap.data(), magnitude](std::size_t i) { return magnitude ? std::fabs(v[i]) : v[i]; });
     case SortKey::Sym:
-      return body([&app, v = c.sym8.data()](std::size_t i) { return SymKey{v[i], &app.symbols.row(i).sym}; });
+      return body([&app, v = c.sym8.data()](std::size_t i) { return SymKey{v[i], app.symbols.sym(i)}; });
   }
   return R{};
 }
@@ -163,15 +160,15 @@ template <class Row, class RowAt>
 std::vector<Row> copies_in_order(const std::vector<std::size_t>& at, RowAt row_at, ColumnSort sort) {
   std::vector<Row> rows;
   rows.reserve(at.size());
-  if (sort.column == SortColumn::None) {
-    for (std::size_t i : at) rows.push_back(row_at(i));
-    return rows;
-  }
+  for (std::size_t i : at) rows.push_back(row_at(i));
+  if (sort.column == SortColumn::None) return rows;
   std::vector<SortValue> values;
-  values.reserve(at.size());
-  for (std::size_t i : at) values.push_back(sort_value(row_at(i), sort.column));
-  for (std::uint32_t k : sorted_order(values, sort.ascending)) rows.push_back(row_at(at[k]));
-  return rows;
+  values.reserve(rows.size());
+  for (const Row& row : rows) values.push_back(sort_value(row, sort.column));
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (std::uint32_t k : sorted_order(values, sort.ascending)) sorted.push_back(std::move(rows[k]));
+  return sorted;
 }
 
 // The positions in ah_rows of the rows that match the search, in list order.
@@ -188,8 +185,7 @@ std::vector<std::size_t> own_ah_positions(const App& app) {
 
 std::vector<SymbolRow> own_rows(const App& app) {
   const SymbolMap& map = app.symbols;
-  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) -> const SymbolRow& { return map.row(slot); },
-                                    ColumnSort{});
+  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) { return map.row(slot); }, ColumnSort{});
 }
 
 std::vector<AhRow> own_ah_rows(const App& app) {
@@ -204,7 +200,7 @@ std::vector<SymbolRow> get_rows(const App& app) {
     return rows;
   }
   const SymbolMap& map = app.symbols;
-  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) -> const SymbolRow& { return map.row(slot); },
+  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) { return map.row(slot); },
                                     app.sorts[app.tab]);
 }
 
@@ -234,9 +230,9 @@ std::vector<SymbolRow> watch_view_rows(const App& app) {
 
 std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym) {
   const SymbolMap& map = app.symbols;
-  const SymbolRow* row = map.find(sym);
-  if (row == nullptr || tab >= VIEWS.size()) return std::nullopt;
-  const auto slot = static_cast<std::size_t>(row - &map.row(0));  // the slots are the rows in order
+  const std::optional<std::size_t> found = map.slot_of(sym);
+  if (!found || tab >= VIEWS.size()) return std::nullopt;
+  const std::size_t slot = *found;
   const ViewSpec& view = VIEWS[tab];
   return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
     return with_pass(map, view.filter, [&](auto pass) -> std::optional<std::size_t> {
@@ -275,7 +271,7 @@ std::size_t total_rows(const App& app) {
   with_pass(map, view.filter, [&](auto pass) {
     for (std::size_t slot = 0; slot < total && count < app.max_rows; ++slot) {
       if (!pass(slot)) continue;
-      if (query.empty() || query.matches(map.row(slot).sym, map.row(slot).name)) ++count;
+      if (query.empty() || query.matches(map.sym(slot), map.name(slot))) ++count;
     }
   });
   return count;

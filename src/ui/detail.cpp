@@ -151,7 +151,8 @@ term::Block detail_box(const App& app, const std::string& sym) {
 std::vector<term::Line> detail_lines(const App& app, std::size_t width) {
   if (!app.detail) return {};
   const std::string& sym = *app.detail;
-  const SymbolRow* row = tracked_row(app, sym);
+  const std::optional<SymbolRow> tracked = tracked_row(app, sym);
+  const SymbolRow* row = tracked ? &*tracked : nullptr;
   const AhRow* after_hours = row == nullptr ? after_hours_only_row(app, sym) : nullptr;
   const std::optional<std::string>& name = row != nullptr ? row->name : after_hours != nullptr ? after_hours->name : kNoName;
   std::vector<term::Line> lines;

@@ -50,7 +50,7 @@ struct RankedSlot {
 template <class V>
 std::vector<Ranked<V>> with_symbols(const std::vector<RankedSlot<V>>& top, const SymbolMap& rows) {
   std::vector<Ranked<V>> out;
-  for (const RankedSlot<V>& r : top) out.push_back(Ranked<V>{rows.row(r.slot).sym, r.value});
+  for (const RankedSlot<V>& r : top) out.push_back(Ranked<V>{rows.sym(r.slot), r.value});
   return out;
 }
 

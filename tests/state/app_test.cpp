@@ -33,7 +33,7 @@ class ApplyWsMessage : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& [key, row] : shared.app.symbols) {
       EXPECT_EQ(key, row.sym);
-      out.push_back(key);
+      out.emplace_back(key);
     }
     std::sort(out.begin(), out.end());
     return out;

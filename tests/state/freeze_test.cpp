@@ -198,12 +198,12 @@ TEST_F(Freeze, TheDetailMovesAlongTheRowsAsShownAndKeepsAGoneRowsLastValues) {
   feed(message("snapshot", {row("AAA", 300), row("CCC", 100)}));
   // Not watched nor the detail's when it left: the frozen table still has its last values.
   close_detail(app());
-  const SymbolRow* held = tracked_row(app(), "BBB");
-  ASSERT_NE(held, nullptr);
+  const std::optional<SymbolRow> held = tracked_row(app(), "BBB");
+  ASSERT_TRUE(held);
   EXPECT_EQ(held->vol, 250);
   EXPECT_EQ(held->last, 20.0);
   toggle_freeze(app());
-  EXPECT_EQ(tracked_row(app(), "BBB"), nullptr);
+  EXPECT_FALSE(tracked_row(app(), "BBB"));
 }
 
 }  // namespace

@@ -97,10 +97,10 @@ TEST(WatchView, ASnapshotWithoutATrackedSymbolKeepsItsLastRowUntilItComesBackOrI
   for (const char* sym : {"AAA", "BBB", "CCC"}) {
     SCOPED_TRACE(sym);
     EXPECT_FALSE(in_feed(app, sym));
-    ASSERT_NE(tracked_row(app, sym), nullptr);
+    ASSERT_TRUE(tracked_row(app, sym));
   }
   EXPECT_EQ(*tracked_row(app, "AAA"), row("AAA", 1.5, 7));
-  EXPECT_EQ(tracked_row(app, "DDD"), nullptr);  // neither watched nor shown: gone
+  EXPECT_FALSE(tracked_row(app, "DDD"));  // neither watched nor shown: gone
   app.tab = kWatchTab;
   EXPECT_EQ(syms_of(get_watch_rows(app)), (Syms{"AAA", "BBB"}));
 
@@ -114,9 +114,9 @@ TEST(WatchView, ASnapshotWithoutATrackedSymbolKeepsItsLastRowUntilItComesBackOrI
 
   // Untracking drops the copy: unwatched, detail closed.
   toggle_watch(app, "BBB");
-  EXPECT_EQ(tracked_row(app, "BBB"), nullptr);
+  EXPECT_FALSE(tracked_row(app, "BBB"));
   close_detail(app);
-  EXPECT_EQ(tracked_row(app, "CCC"), nullptr);
+  EXPECT_FALSE(tracked_row(app, "CCC"));
   EXPECT_TRUE(app.kept_rows.empty());
 }
 

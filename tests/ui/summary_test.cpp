@@ -187,7 +187,7 @@ TEST(Summary, TiesKeepTheWalkOrder) {
             .sym = sym, .last = 1, .chg = up ? 2.0 : -2.0, .hodc = 3, .dvol = 7e6, .sector = std::string("S") + sym});
   }
   std::vector<std::string_view> walk;
-  for (const auto& [sym, row] : app.symbols) walk.push_back(row.sym);
+  for (const auto& entry : app.symbols) walk.push_back(entry.first);
   const std::vector<std::string_view> first_three(walk.begin(), walk.begin() + 3);
 
   const Summary s = summarize(app);
