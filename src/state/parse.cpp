@@ -1,5 +1,7 @@
 #include "state/parse.hpp"
 
+#include <malloc.h>
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -410,25 +412,37 @@ MessageReader::MessageReader() : parser_(std::make_unique<dom::parser>()) {}
 
 MessageReader::~MessageReader() = default;
 
-Result<void> MessageReader::read(std::string_view text) { return parse_with(*parser_, text, message_); }
+Result<void> MessageReader::read(std::string_view text) {
+  Result<void> read = parse_with(*parser_, text, message_);
+  if (read && message_.kind == MessageKind::Update) largest_update_ = std::max(largest_update_, message_.symbol_count);
+  return read;
+}
 
 // What a trimmed reader keeps: updates of a few hundred rows fit well within these, a
-// 10,000-row snapshot does not.
+// 10,000-row snapshot does not. Of the symbol records it keeps only as many as the largest
+// update so far needs (a record is 248 bytes), at least kFewRecords.
 constexpr std::size_t kKeepTextBytes = 1 << 20;
 constexpr std::size_t kKeepRecords = 1024;
+constexpr std::size_t kFewRecords = 64;
 
 void MessageReader::trim() {
+  // A snapshot's records and its parser's buffers are gone now, but the names and sectors of
+  // its records were small blocks among others on the heap, which stay resident unless freed
+  // pages are handed back: about 100 KiB at 10,000 symbols.
+  const bool large = parser_->capacity() > kKeepTextBytes || message_.symbol_rows.capacity() > kKeepRecords ||
+                     message_.ah_rows.capacity() > kKeepRecords;
   if (parser_->capacity() > kKeepTextBytes) parser_ = std::make_unique<dom::parser>();
-  const auto keep = [](auto& rows) {
-    if (rows.capacity() <= kKeepRecords) return;
-    rows.resize(std::min(rows.size(), kKeepRecords));
+  const auto keep = [](auto& rows, std::size_t most) {
+    if (rows.capacity() <= most) return;
+    rows.resize(std::min(rows.size(), most));
     rows.shrink_to_fit();
   };
-  keep(message_.symbol_rows);
-  keep(message_.ah_rows);
+  keep(message_.symbol_rows, std::clamp(largest_update_, kFewRecords, kKeepRecords));
+  keep(message_.ah_rows, kKeepRecords);
   message_.kind = MessageKind::Ping;
   message_.symbol_count = 0;
   message_.ah_count = 0;
+  if (large) malloc_trim(0);
 }
 
 }  // namespace tickerloom

@@ -52,13 +52,15 @@ class MessageReader {
   WsMessage& message() { return message_; }
 
   // Gives back what one large message (a snapshot) made the storage grow to, keeping what a
-  // steady stream of updates needs; the next large message grows it again. Call it once the
+  // steady stream of updates needs (records for the largest update so far); the next large
+  // message grows it again. Call it once the
   // last message has been used: message() then holds no message.
   void trim();
 
  private:
   std::unique_ptr<simdjson::dom::parser> parser_;  // grows to the largest message seen
   WsMessage message_;
+  std::size_t largest_update_ = 0;  // the most rows an update read so far held
 };
 
 }  // namespace tickerloom
