@@ -187,29 +187,28 @@ void SymbolMap::clear_storage() {
   resize_columns(0);
 }
 
-void SymbolMap::reserve_rows(std::size_t n) {
-  stored_.reserve(n);
-  columns_.last.reserve(n);
-  columns_.chg.reserve(n);
-  columns_.gap.reserve(n);
-  columns_.vol.reserve(n);
-  columns_.tc.reserve(n);
-  columns_.vpm.reserve(n);
-  columns_.hodc.reserve(n);
-  columns_.sym8.reserve(n);
-  columns_.dvol.reserve(n);
-  columns_.has_chg.reserve(n);
-  columns_.sector.reserve(n);
-  index_->slots.reserve(n);
-}
-
 void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   clear_storage();
-  reserve_rows(rows.size());
+  index_->slots.reserve(rows.size());
   std::size_t text = 0;
   for (const SymbolRow& row : rows) text += row.sym.size() + (row.name ? row.name->size() : 0);
   text_.reserve(text);
-  for (const SymbolRow& row : rows) put(row);
+  // Every slot is made at once and the unused ones (a symbol named twice) dropped after.
+  stored_.resize(rows.size());
+  resize_columns(rows.size());
+  std::size_t count = 0;
+  for (const SymbolRow& row : rows) {
+    const auto [found, fresh] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(count));
+    const std::size_t slot = *found;
+    if (fresh) {
+      ++count;
+      columns_.sym8[slot] = symbol_prefix(row.sym);
+    }
+    write_texts(slot, row, fresh);
+    write_fields(slot, row);
+  }
+  stored_.resize(count);
+  resize_columns(count);
   compact_text_if_worth_it();  // only when the message named a symbol twice
   ++version_;
 }

@@ -213,8 +213,6 @@ class SymbolMap {
   void renumber_sectors();
   // Grows or shrinks every column to n entries.
   void resize_columns(std::size_t n);
-  // Makes room for n rows in the records and every column.
-  void reserve_rows(std::size_t n);
 
   std::vector<Stored> stored_;  // the rows' records, dense
   std::string text_;            // every row's symbol followed by its name
