@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "state/symbol_index.hpp"
 
 namespace tickerloom {
@@ -35,8 +37,64 @@ constexpr std::size_t kDeadTextSlack = 64 * 1024;
 
 }  // namespace
 
+// sym -> slot as a set of slots, hashed and compared through the map's own texts: an entry
+// takes 4 bytes where a map from the symbol's prefix to its slot takes 16 (at 10,000
+// symbols, 77 KiB instead of 262). The functions reach the map through owner, which a move
+// of the map sets anew.
 struct SymbolMap::Index {
-  SymbolIndex<std::uint32_t> slots;  // symbol -> slot
+  // A symbol looked up: its prefix worked out once for the hash and every compare.
+  struct Key {
+    explicit Key(std::string_view sym) : text(sym), prefix(symbol_prefix(sym)), fits(fits_prefix(sym)) {}
+    std::string_view text;
+    std::uint64_t prefix;
+    bool fits;  // the prefix tells it apart from every other symbol
+  };
+  // Symbols that fit their prefix hash as it; the others as text. Both are mixed by the set.
+  static std::size_t hash(const Key& key) noexcept {
+    return key.fits ? static_cast<std::size_t>(key.prefix) : TextHash{}(key.text);
+  }
+  struct SlotHash {
+    using is_transparent = void;
+    const SymbolMap* const* owner;
+    std::size_t operator()(const Key& key) const noexcept { return hash(key); }
+    std::size_t operator()(std::uint32_t slot) const noexcept { return hash(Key((*owner)->sym(slot))); }
+  };
+  // A key fitting its prefix is compared by the prefix column and the length, without reading
+  // the slot's text.
+  struct SlotEqual {
+    using is_transparent = void;
+    const SymbolMap* const* owner;
+    bool operator()(std::uint32_t a, std::uint32_t b) const noexcept { return a == b; }
+    bool operator()(const Key& key, std::uint32_t slot) const noexcept {
+      const SymbolMap& map = **owner;
+      if (key.fits) return map.columns_.sym8[slot] == key.prefix && map.stored_[slot].sym_size == key.text.size();
+      return map.sym(slot) == key.text;
+    }
+    bool operator()(std::uint32_t slot, const Key& key) const noexcept { return (*this)(key, slot); }
+  };
+
+  explicit Index(const SymbolMap* map) : owner(map), slots(0, SlotHash{&owner}, SlotEqual{&owner}) {}
+  Index(const Index&) = delete;
+  Index& operator=(const Index&) = delete;
+
+  // The slot of sym, or none.
+  std::optional<std::uint32_t> find(std::string_view sym) const {
+    const auto it = slots.find(Key(sym));
+    if (it == slots.end()) return std::nullopt;
+    return *it;
+  }
+  // Adds slot, whose symbol must be written already and be in no other slot.
+  void insert(std::size_t slot) { slots.insert(static_cast<std::uint32_t>(slot)); }
+  // Removes the slot of sym, which must hold it.
+  void erase(std::string_view sym) { slots.erase(slots.find(Key(sym))); }
+  // Room for n symbols, made only when there is less: a snapshot of a known size grows the
+  // index once, and a smaller one never shrinks it.
+  void reserve(std::size_t n) {
+    if (n > slots.max_load()) slots.reserve(n);
+  }
+
+  const SymbolMap* owner;  // the map whose slots these are
+  boost::unordered_flat_set<std::uint32_t, SlotHash, SlotEqual> slots;
   boost::unordered_flat_map<std::string, std::uint32_t, TextHash, std::equal_to<>> sector_numbers;
 };
 
@@ -49,9 +107,7 @@ std::uint64_t symbol_prefix(std::string_view sym) {
 }
 
 std::optional<std::size_t> SymbolMap::slot_of(std::string_view sym) const {
-  const std::uint32_t* slot = index_->slots.find(sym);
-  if (slot == nullptr) return std::nullopt;
-  return *slot;
+  return index_->find(sym);
 }
 
 std::optional<SymbolRow> SymbolMap::find(std::string_view sym) const {
@@ -107,16 +163,20 @@ void SymbolMap::row_into(std::size_t slot, SymbolRow& out) const {
   out.vpm = c.vpm[slot];
 }
 
-SymbolMap::SymbolMap() : index_(std::make_unique<Index>()) {}
+SymbolMap::SymbolMap() : index_(std::make_unique<Index>(this)) {}
 
 SymbolMap::SymbolMap(const SymbolMap& other)
     : stored_(other.stored_),
       text_(other.text_),
       dead_text_(other.dead_text_),
-      index_(std::make_unique<Index>(*other.index_)),
+      index_(std::make_unique<Index>(this)),
       columns_(other.columns_),
       sectors_(other.sectors_),
-      version_(other.version_) {}
+      version_(other.version_) {
+  index_->reserve(stored_.size());
+  for (std::size_t slot = 0; slot < stored_.size(); ++slot) index_->insert(slot);
+  index_->sector_numbers = other.index_->sector_numbers;
+}
 
 SymbolMap::SymbolMap(SymbolMap&& other) noexcept : SymbolMap() { *this = std::move(other); }
 
@@ -133,6 +193,8 @@ SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   text_ = std::move(other.text_);
   dead_text_ = other.dead_text_;
   std::swap(index_, other.index_);
+  index_->owner = this;
+  other.index_->owner = &other;
   columns_ = std::move(other.columns_);
   sectors_ = std::move(other.sectors_);
   other.clear_storage();  // left empty, with our old index's buckets
@@ -164,8 +226,8 @@ bool SymbolMap::emplace(std::string_view, const SymbolRow& row) {
 }
 
 std::size_t SymbolMap::erase(std::string_view sym) {
-  const std::uint32_t* slot = index_->slots.find(sym);
-  if (slot == nullptr) return 0;
+  const std::optional<std::uint32_t> slot = index_->find(sym);
+  if (!slot) return 0;
   remove_slot(*slot);
   compact_text_if_worth_it();
   ++version_;
@@ -189,7 +251,7 @@ void SymbolMap::clear_storage() {
 
 void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   clear_storage();
-  index_->slots.reserve(rows.size());
+  index_->reserve(rows.size());
   std::size_t text = 0;
   for (const SymbolRow& row : rows) text += row.sym.size() + (row.name ? row.name->size() : 0);
   text_.reserve(text);
@@ -198,13 +260,16 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   resize_columns(rows.size());
   std::size_t count = 0;
   for (const SymbolRow& row : rows) {
-    const auto [found, fresh] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(count));
-    const std::size_t slot = *found;
-    if (fresh) {
+    const std::optional<std::uint32_t> found = index_->find(row.sym);
+    const std::size_t slot = found ? *found : count;
+    if (!found) {
       ++count;
       columns_.sym8[slot] = symbol_prefix(row.sym);
+      write_texts(slot, row, true);
+      index_->insert(slot);
+    } else {
+      write_texts(slot, row, false);
     }
-    write_texts(slot, row, fresh);
     write_fields(slot, row);
   }
   stored_.resize(count);
@@ -223,9 +288,9 @@ void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
   const std::size_t n = rows.size();
   ahead_.resize(n);
   const auto look_up = [this, rows](std::size_t i) {
-    const std::uint32_t* slot = index_->slots.find(rows[i].sym);
-    ahead_[i] = slot == nullptr ? kUnknown : *slot;
-    if (slot == nullptr) return;
+    const std::optional<std::uint32_t> slot = index_->find(rows[i].sym);
+    ahead_[i] = slot ? *slot : kUnknown;
+    if (!slot) return;
     // Both lines a record may span: 48 bytes do not divide a line.
     const char* record = reinterpret_cast<const char*>(&stored_[*slot]);
     __builtin_prefetch(record, 1);
@@ -251,21 +316,18 @@ void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
 std::size_t SymbolMap::put(const SymbolRow& row) { return put(row, std::nullopt); }
 
 std::size_t SymbolMap::put(const SymbolRow& row, std::optional<std::size_t> known) {
-  std::size_t slot = 0;
-  bool fresh = false;
+  if (!known) known = index_->find(row.sym);
   if (known) {
-    slot = *known;
-  } else {
-    const auto [found, added] = index_->slots.try_emplace(row.sym, static_cast<std::uint32_t>(stored_.size()));
-    slot = *found;
-    fresh = added;
+    write_texts(*known, row, false);
+    write_fields(*known, row);
+    return *known;
   }
-  if (fresh) {
-    stored_.emplace_back();
-    resize_columns(slot + 1);
-    columns_.sym8[slot] = symbol_prefix(row.sym);
-  }
-  write_texts(slot, row, fresh);
+  const std::size_t slot = stored_.size();
+  stored_.emplace_back();
+  resize_columns(slot + 1);
+  columns_.sym8[slot] = symbol_prefix(row.sym);
+  write_texts(slot, row, true);
+  index_->insert(slot);
   write_fields(slot, row);
   return slot;
 }
@@ -356,11 +418,11 @@ void SymbolMap::compact_text_if_worth_it() {
 
 void SymbolMap::remove_slot(std::size_t slot) {
   const std::size_t last = stored_.size() - 1;
-  index_->slots.erase(sym(slot));
+  index_->erase(sym(slot));
   dead_text_ += stored_[slot].sym_size + stored_[slot].name_size;
   if (slot != last) {
     // The last row moves into the freed slot; its index entry follows it.
-    *index_->slots.find(sym(last)) = static_cast<std::uint32_t>(slot);
+    index_->erase(sym(last));
     stored_[slot] = stored_[last];
     ViewColumns& c = columns_;
     c.last[slot] = c.last[last];
@@ -374,6 +436,7 @@ void SymbolMap::remove_slot(std::size_t slot) {
     c.dvol[slot] = c.dvol[last];
     c.has_chg[slot] = c.has_chg[last];
     c.sector[slot] = c.sector[last];
+    index_->insert(slot);
   }
   stored_.pop_back();
   resize_columns(last);

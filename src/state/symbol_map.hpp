@@ -1,6 +1,7 @@
 #pragma once
-// The symbol rows of the state: one row per symbol, found by symbol, kept in one dense list
-// with compact columns of the fields the views filter and order by.
+// The symbol rows of the state: one row per symbol, found by symbol, kept packed in dense
+// columns of the fields the views filter and order by, a small record of the others and one
+// store of the symbols' and names' texts.
 
 #include <cstddef>
 #include <cstdint>
