@@ -59,16 +59,17 @@ struct SymbolMap::Index {
     std::size_t operator()(const Key& key) const noexcept { return hash(key); }
     std::size_t operator()(std::uint32_t slot) const noexcept { return hash(Key((*owner)->sym(slot))); }
   };
-  // A key fitting its prefix is compared by the prefix column and the length, without reading
-  // the slot's text.
+  // A key fitting its prefix is compared by the prefix column and whether the slot's symbol
+  // fits its own, without reading the slot's record or text: a lookup then waits on two
+  // lines fewer, and the record is fetched ahead of its row without waiting.
   struct SlotEqual {
     using is_transparent = void;
     const SymbolMap* const* owner;
     bool operator()(std::uint32_t a, std::uint32_t b) const noexcept { return a == b; }
     bool operator()(const Key& key, std::uint32_t slot) const noexcept {
       const SymbolMap& map = **owner;
-      if (key.fits) return map.columns_.sym8[slot] == key.prefix && map.stored_[slot].sym_size == key.text.size();
-      return map.sym(slot) == key.text;
+      if (key.fits) return map.columns_.sym8[slot] == key.prefix && map.prefix_is_symbol_[slot] != 0;
+      return map.prefix_is_symbol_[slot] == 0 && map.sym(slot) == key.text;
     }
     bool operator()(std::uint32_t slot, const Key& key) const noexcept { return (*this)(key, slot); }
   };
@@ -171,6 +172,7 @@ SymbolMap::SymbolMap(const SymbolMap& other)
       dead_text_(other.dead_text_),
       index_(std::make_unique<Index>(this)),
       columns_(other.columns_),
+      prefix_is_symbol_(other.prefix_is_symbol_),
       sectors_(other.sectors_),
       version_(other.version_) {
   index_->reserve(stored_.size());
@@ -196,6 +198,7 @@ SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   index_->owner = this;
   other.index_->owner = &other;
   columns_ = std::move(other.columns_);
+  prefix_is_symbol_ = std::move(other.prefix_is_symbol_);
   sectors_ = std::move(other.sectors_);
   other.clear_storage();  // left empty, with our old index's buckets
   version_ = version;
@@ -265,6 +268,7 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
     if (!found) {
       ++count;
       columns_.sym8[slot] = symbol_prefix(row.sym);
+      prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
       write_texts(slot, row, true);
       index_->insert(slot);
     } else {
@@ -280,32 +284,33 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
 
 void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
   // Fast path for the market open: an update's rows sit on slots scattered over the map, each
-  // a wait on memory for its record and its texts. The slots are looked up kAhead rows ahead
-  // and their records fetched; half as far ahead, where the record has arrived, the texts it
-  // points at are fetched, so that the waits overlap (500 rows over 10,000 symbols).
-  constexpr std::size_t kAhead = 32;
+  // a wait on memory for its index entry, its record and its texts. The slots are looked up
+  // first, all in one short loop, whose lookups the processor overlaps; then each row's
+  // record and texts are fetched kAhead rows before it is written, so those waits overlap too
+  // (500 rows over 10,000 symbols).
+  constexpr std::size_t kAhead = 16;
   constexpr std::uint32_t kUnknown = UINT32_MAX;
   const std::size_t n = rows.size();
   ahead_.resize(n);
-  const auto look_up = [this, rows](std::size_t i) {
-    const std::optional<std::uint32_t> slot = index_->find(rows[i].sym);
-    ahead_[i] = slot ? *slot : kUnknown;
-    if (!slot) return;
+  for (std::size_t i = 0; i < n; ++i) ahead_[i] = index_->find(rows[i].sym).value_or(kUnknown);
+  const auto fetch_record = [this](std::size_t i) {
+    if (ahead_[i] == kUnknown) return;
     // Both lines a record may span: 48 bytes do not divide a line.
-    const char* record = reinterpret_cast<const char*>(&stored_[*slot]);
+    const char* record = reinterpret_cast<const char*>(&stored_[ahead_[i]]);
     __builtin_prefetch(record, 1);
     __builtin_prefetch(record + sizeof(Stored) - 1, 1);
   };
-  const auto fetch_text = [this](std::size_t i) {
+  // Half as far ahead, where its record has arrived: the name the record points at.
+  const auto fetch_name = [this](std::size_t i) {
     if (ahead_[i] == kUnknown) return;
     const Stored& s = stored_[ahead_[i]];
     __builtin_prefetch(text_.data() + s.text + s.sym_size, 0);
   };
-  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) look_up(i);
-  for (std::size_t i = 0; i < std::min(n, kAhead / 2); ++i) fetch_text(i);
+  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) fetch_record(i);
+  for (std::size_t i = 0; i < std::min(n, kAhead / 2); ++i) fetch_name(i);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) look_up(i + kAhead);
-    if (i + kAhead / 2 < n) fetch_text(i + kAhead / 2);
+    if (i + kAhead < n) fetch_record(i + kAhead);
+    if (i + kAhead / 2 < n) fetch_name(i + kAhead / 2);
     // A symbol not found ahead may have been added by an earlier row of this update.
     put(rows[i], ahead_[i] == kUnknown ? std::nullopt : std::optional<std::size_t>(ahead_[i]));
   }
@@ -326,6 +331,7 @@ std::size_t SymbolMap::put(const SymbolRow& row, std::optional<std::size_t> know
   stored_.emplace_back();
   resize_columns(slot + 1);
   columns_.sym8[slot] = symbol_prefix(row.sym);
+  prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
   write_texts(slot, row, true);
   index_->insert(slot);
   write_fields(slot, row);
@@ -436,6 +442,7 @@ void SymbolMap::remove_slot(std::size_t slot) {
     c.dvol[slot] = c.dvol[last];
     c.has_chg[slot] = c.has_chg[last];
     c.sector[slot] = c.sector[last];
+    prefix_is_symbol_[slot] = prefix_is_symbol_[last];
     index_->insert(slot);
   }
   stored_.pop_back();
@@ -454,6 +461,7 @@ void SymbolMap::resize_columns(std::size_t n) {
   columns_.dvol.resize(n);
   columns_.has_chg.resize(n);
   columns_.sector.resize(n, kNoSector);
+  prefix_is_symbol_.resize(n);
 }
 
 std::uint32_t SymbolMap::sector_number(std::string_view sector) {

@@ -223,6 +223,7 @@ class SymbolMap {
   struct Index;
   std::unique_ptr<Index> index_;
   ViewColumns columns_;
+  std::vector<std::uint8_t> prefix_is_symbol_;  // by slot: 1 where the symbol fits its prefix column
   std::vector<std::string> sectors_;  // by number; the index finds a name's number
   std::vector<std::uint32_t> ahead_;  // update_rows' slots looked up ahead of their rows
   std::uint64_t version_ = 0;
