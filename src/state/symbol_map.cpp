@@ -65,7 +65,11 @@ struct SymbolMap::Index {
   struct SlotEqual {
     using is_transparent = void;
     const SymbolMap* const* owner;
-    bool operator()(std::uint32_t a, std::uint32_t b) const noexcept { return a == b; }
+    // Two slots are equal when they hold one symbol: so an insertion finds a symbol indexed
+    // already.
+    bool operator()(std::uint32_t a, std::uint32_t b) const noexcept {
+      return a == b || (*this)(Key((*owner)->sym(a)), b);
+    }
     bool operator()(const Key& key, std::uint32_t slot) const noexcept {
       const SymbolMap& map = **owner;
       if (key.fits) return map.columns_.sym8[slot] == key.prefix && map.prefix_is_symbol_[slot] != 0;
@@ -86,6 +90,13 @@ struct SymbolMap::Index {
   }
   // Adds slot, whose symbol must be written already and be in no other slot.
   void insert(std::size_t slot) { slots.insert(static_cast<std::uint32_t>(slot)); }
+  // Adds slot, whose symbol must be written already, unless another slot holds that symbol:
+  // then that slot, and nothing is added.
+  std::optional<std::uint32_t> insert_new(std::size_t slot) {
+    const auto [it, added] = slots.insert(static_cast<std::uint32_t>(slot));
+    if (added) return std::nullopt;
+    return *it;
+  }
   // Removes the slot of sym, which must hold it.
   void erase(std::string_view sym) { slots.erase(slots.find(Key(sym))); }
   // Room for n symbols, made only when there is less: a snapshot of a known size grows the
@@ -263,17 +274,19 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   resize_columns(rows.size());
   std::size_t count = 0;
   for (const SymbolRow& row : rows) {
-    const std::optional<std::uint32_t> found = index_->find(row.sym);
-    const std::size_t slot = found ? *found : count;
-    if (!found) {
-      ++count;
-      columns_.sym8[slot] = symbol_prefix(row.sym);
-      prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
-      write_texts(slot, row, true);
-      index_->insert(slot);
-    } else {
-      write_texts(slot, row, false);
+    // Each row is written into the next slot and indexed there, one probe of the index; only
+    // a symbol named a second time finds its first slot taken, and goes there instead.
+    const std::size_t slot = count;
+    columns_.sym8[slot] = symbol_prefix(row.sym);
+    prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
+    write_texts(slot, row, true);
+    if (const std::optional<std::uint32_t> first = index_->insert_new(slot)) {
+      dead_text_ += stored_[slot].sym_size + stored_[slot].name_size;
+      write_texts(*first, row, false);
+      write_fields(*first, row);
+      continue;
     }
+    ++count;
     write_fields(slot, row);
   }
   stored_.resize(count);
