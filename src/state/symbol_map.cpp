@@ -386,14 +386,12 @@ void SymbolMap::write_texts(std::size_t slot, const SymbolRow& row, bool fresh) 
       s.present &= static_cast<std::uint8_t>(~kHasName);
     }
     // The symbol is the same (the index matched it); a name no longer than the stored one is
-    // written in place, which for a feed's unchanged names is a compare and nothing more.
+    // written over it in place. Not compared first: at the market open the stored names are
+    // cold, and a compare waits for each, where a write goes on without waiting.
     if (name.size() <= s.name_size) {
-      char* at = text_.data() + s.text + s.sym_size;
-      if (name.size() != s.name_size || (!name.empty() && std::memcmp(at, name.data(), name.size()) != 0)) {
-        if (!name.empty()) std::memcpy(at, name.data(), name.size());
-        dead_text_ += s.name_size - name.size();
-        s.name_size = static_cast<std::uint32_t>(name.size());
-      }
+      if (!name.empty()) std::memcpy(text_.data() + s.text + s.sym_size, name.data(), name.size());
+      dead_text_ += s.name_size - name.size();
+      s.name_size = static_cast<std::uint32_t>(name.size());
       return;
     }
     dead_text_ += s.sym_size + s.name_size;
