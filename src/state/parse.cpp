@@ -426,23 +426,27 @@ constexpr std::size_t kKeepRecords = 1024;
 constexpr std::size_t kFewRecords = 64;
 
 void MessageReader::trim() {
-  // A snapshot's records and its parser's buffers are gone now, but the names and sectors of
-  // its records were small blocks among others on the heap, which stay resident unless freed
-  // pages are handed back: about 100 KiB at 10,000 symbols.
-  const bool large = parser_->capacity() > kKeepTextBytes || message_.symbol_rows.capacity() > kKeepRecords ||
-                     message_.ah_rows.capacity() > kKeepRecords;
-  if (parser_->capacity() > kKeepTextBytes) parser_ = std::make_unique<dom::parser>();
-  const auto keep = [](auto& rows, std::size_t most) {
+  bool gave_back = false;
+  if (parser_->capacity() > kKeepTextBytes) {
+    parser_ = std::make_unique<dom::parser>();
+    gave_back = true;
+  }
+  const auto keep = [&gave_back](auto& rows, std::size_t most) {
     if (rows.capacity() <= most) return;
     rows.resize(std::min(rows.size(), most));
     rows.shrink_to_fit();
+    gave_back = true;
   };
   keep(message_.symbol_rows, std::clamp(largest_update_, kFewRecords, kKeepRecords));
   keep(message_.ah_rows, kKeepRecords);
+  // A snapshot's records and parser buffers are gone now, but the names and sectors of its
+  // records were small blocks among others on the heap, which stay resident unless freed
+  // pages are handed back: about 100 KiB at 10,000 symbols. Only after a snapshot: a feed of
+  // huge updates would otherwise walk the heap after every message.
+  if (gave_back && message_.kind == MessageKind::Snapshot) malloc_trim(0);
   message_.kind = MessageKind::Ping;
   message_.symbol_count = 0;
   message_.ah_count = 0;
-  if (large) malloc_trim(0);
 }
 
 }  // namespace tickerloom

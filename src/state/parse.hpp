@@ -53,8 +53,8 @@ class MessageReader {
 
   // Gives back what one large message (a snapshot) made the storage grow to, keeping what a
   // steady stream of updates needs (records for the largest update so far); the next large
-  // message grows it again. Call it once the
-  // last message has been used: message() then holds no message.
+  // message grows it again. Call it once the last message has been used: message() then
+  // holds no message.
   void trim();
 
  private:

@@ -9,9 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include <boost/unordered/unordered_flat_set.hpp>
-
 #include "state/symbol_index.hpp"
+#include "state/symbol_map_index.hpp"
 
 namespace tickerloom {
 namespace {
@@ -32,83 +31,24 @@ void assign_text(std::optional<std::string>& out, std::string_view text) {
   }
 }
 
-// Dead text below this is never worth a compaction.
-constexpr std::size_t kDeadTextSlack = 64 * 1024;
+// Calls f with every view column and the value a new slot of it starts with, so that one
+// list names them all.
+template <class F>
+void for_each_column(ViewColumns& c, F f) {
+  f(c.last, 0.0);
+  f(c.chg, 0.0);
+  f(c.gap, 0.0);
+  f(c.vol, std::int64_t{0});
+  f(c.tc, std::int64_t{0});
+  f(c.vpm, std::int64_t{0});
+  f(c.hodc, std::uint32_t{0});
+  f(c.sym8, std::uint64_t{0});
+  f(c.dvol, 0.0);
+  f(c.has_chg, kChgAbsent);
+  f(c.sector, kNoSector);
+}
 
 }  // namespace
-
-// sym -> slot as a set of slots, hashed and compared through the map's own texts: an entry
-// takes 4 bytes where a map from the symbol's prefix to its slot takes 16 (at 10,000
-// symbols, 77 KiB instead of 262). The functions reach the map through owner, which a move
-// of the map sets anew.
-struct SymbolMap::Index {
-  // A symbol looked up: its prefix worked out once for the hash and every compare.
-  struct Key {
-    explicit Key(std::string_view sym) : text(sym), prefix(symbol_prefix(sym)), fits(fits_prefix(sym)) {}
-    std::string_view text;
-    std::uint64_t prefix;
-    bool fits;  // the prefix tells it apart from every other symbol
-  };
-  // Symbols that fit their prefix hash as it; the others as text. Both are mixed by the set.
-  static std::size_t hash(const Key& key) noexcept {
-    return key.fits ? static_cast<std::size_t>(key.prefix) : TextHash{}(key.text);
-  }
-  struct SlotHash {
-    using is_transparent = void;
-    const SymbolMap* const* owner;
-    std::size_t operator()(const Key& key) const noexcept { return hash(key); }
-    std::size_t operator()(std::uint32_t slot) const noexcept { return hash(Key((*owner)->sym(slot))); }
-  };
-  // A key fitting its prefix is compared by the prefix column and whether the slot's symbol
-  // fits its own, without reading the slot's record or text: a lookup then waits on two
-  // lines fewer, and the record is fetched ahead of its row without waiting.
-  struct SlotEqual {
-    using is_transparent = void;
-    const SymbolMap* const* owner;
-    // Two slots are equal when they hold one symbol: so an insertion finds a symbol indexed
-    // already.
-    bool operator()(std::uint32_t a, std::uint32_t b) const noexcept {
-      return a == b || (*this)(Key((*owner)->sym(a)), b);
-    }
-    bool operator()(const Key& key, std::uint32_t slot) const noexcept {
-      const SymbolMap& map = **owner;
-      if (key.fits) return map.columns_.sym8[slot] == key.prefix && map.prefix_is_symbol_[slot] != 0;
-      return map.prefix_is_symbol_[slot] == 0 && map.sym(slot) == key.text;
-    }
-    bool operator()(std::uint32_t slot, const Key& key) const noexcept { return (*this)(key, slot); }
-  };
-
-  explicit Index(const SymbolMap* map) : owner(map), slots(0, SlotHash{&owner}, SlotEqual{&owner}) {}
-  Index(const Index&) = delete;
-  Index& operator=(const Index&) = delete;
-
-  // The slot of sym, or none.
-  std::optional<std::uint32_t> find(std::string_view sym) const {
-    const auto it = slots.find(Key(sym));
-    if (it == slots.end()) return std::nullopt;
-    return *it;
-  }
-  // Adds slot, whose symbol must be written already and be in no other slot.
-  void insert(std::size_t slot) { slots.insert(static_cast<std::uint32_t>(slot)); }
-  // Adds slot, whose symbol must be written already, unless another slot holds that symbol:
-  // then that slot, and nothing is added.
-  std::optional<std::uint32_t> insert_new(std::size_t slot) {
-    const auto [it, added] = slots.insert(static_cast<std::uint32_t>(slot));
-    if (added) return std::nullopt;
-    return *it;
-  }
-  // Removes the slot of sym, which must hold it.
-  void erase(std::string_view sym) { slots.erase(slots.find(Key(sym))); }
-  // Room for n symbols, made only when there is less: a snapshot of a known size grows the
-  // index once, and a smaller one never shrinks it.
-  void reserve(std::size_t n) {
-    if (n > slots.max_load()) slots.reserve(n);
-  }
-
-  const SymbolMap* owner;  // the map whose slots these are
-  boost::unordered_flat_set<std::uint32_t, SlotHash, SlotEqual> slots;
-  boost::unordered_flat_map<std::string, std::uint32_t, TextHash, std::equal_to<>> sector_numbers;
-};
 
 std::uint64_t symbol_prefix(std::string_view sym) {
   unsigned char bytes[8] = {};
@@ -179,8 +119,7 @@ SymbolMap::SymbolMap() : index_(std::make_unique<Index>(this)) {}
 
 SymbolMap::SymbolMap(const SymbolMap& other)
     : stored_(other.stored_),
-      text_(other.text_),
-      dead_text_(other.dead_text_),
+      texts_(other.texts_),
       index_(std::make_unique<Index>(this)),
       columns_(other.columns_),
       prefix_is_symbol_(other.prefix_is_symbol_),
@@ -203,8 +142,7 @@ SymbolMap& SymbolMap::operator=(const SymbolMap& other) {
 SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
   const std::uint64_t version = std::max(version_, other.version_) + 1;
   stored_ = std::move(other.stored_);
-  text_ = std::move(other.text_);
-  dead_text_ = other.dead_text_;
+  texts_ = std::move(other.texts_);
   std::swap(index_, other.index_);
   index_->owner = this;
   other.index_->owner = &other;
@@ -228,7 +166,7 @@ bool SymbolMap::operator==(const SymbolMap& other) const {
 
 void SymbolMap::insert_or_assign(std::string_view, const SymbolRow& row) {
   put(row);
-  compact_text_if_worth_it();
+  compact_texts_if_worth_it();
   ++version_;
 }
 
@@ -243,7 +181,7 @@ std::size_t SymbolMap::erase(std::string_view sym) {
   const std::optional<std::uint32_t> slot = index_->find(sym);
   if (!slot) return 0;
   remove_slot(*slot);
-  compact_text_if_worth_it();
+  compact_texts_if_worth_it();
   ++version_;
   return 1;
 }
@@ -255,8 +193,7 @@ void SymbolMap::clear() {
 
 void SymbolMap::clear_storage() {
   stored_.clear();
-  text_.clear();  // keeps its room, like the records and the index
-  dead_text_ = 0;
+  texts_.clear();  // keeps its room, like the records and the index
   index_->slots.clear();
   index_->sector_numbers.clear();
   sectors_.clear();
@@ -268,7 +205,7 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   index_->reserve(rows.size());
   std::size_t text = 0;
   for (const SymbolRow& row : rows) text += row.sym.size() + (row.name ? row.name->size() : 0);
-  text_.reserve(text);
+  texts_.reserve(text);
   // Every slot is made at once and the unused ones (a symbol named twice) dropped after.
   stored_.resize(rows.size());
   resize_columns(rows.size());
@@ -277,12 +214,10 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
     // Each row is written into the next slot and indexed there, one probe of the index; only
     // a symbol named a second time finds its first slot taken, and goes there instead.
     const std::size_t slot = count;
-    columns_.sym8[slot] = symbol_prefix(row.sym);
-    prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
-    write_texts(slot, row, true);
+    start_slot(slot, row);
     if (const std::optional<std::uint32_t> first = index_->insert_new(slot)) {
-      dead_text_ += stored_[slot].sym_size + stored_[slot].name_size;
-      write_texts(*first, row, false);
+      texts_.drop(stored_[slot].texts);
+      write_name(*first, row);
       write_fields(*first, row);
       continue;
     }
@@ -291,7 +226,7 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   }
   stored_.resize(count);
   resize_columns(count);
-  compact_text_if_worth_it();  // only when the message named a symbol twice
+  compact_texts_if_worth_it();  // only when the message named a symbol twice
   ++version_;
 }
 
@@ -316,8 +251,7 @@ void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
   // Half as far ahead, where its record has arrived: the name the record points at.
   const auto fetch_name = [this](std::size_t i) {
     if (ahead_[i] == kUnknown) return;
-    const Stored& s = stored_[ahead_[i]];
-    __builtin_prefetch(text_.data() + s.text + s.sym_size, 0);
+    __builtin_prefetch(texts_.name(stored_[ahead_[i]].texts).data(), 0);
   };
   for (std::size_t i = 0; i < std::min(n, kAhead); ++i) fetch_record(i);
   for (std::size_t i = 0; i < std::min(n, kAhead / 2); ++i) fetch_name(i);
@@ -327,28 +261,32 @@ void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
     // A symbol not found ahead may have been added by an earlier row of this update.
     put(rows[i], ahead_[i] == kUnknown ? std::nullopt : std::optional<std::size_t>(ahead_[i]));
   }
-  compact_text_if_worth_it();
+  compact_texts_if_worth_it();
   ++version_;
 }
-
-std::size_t SymbolMap::put(const SymbolRow& row) { return put(row, std::nullopt); }
 
 std::size_t SymbolMap::put(const SymbolRow& row, std::optional<std::size_t> known) {
   if (!known) known = index_->find(row.sym);
   if (known) {
-    write_texts(*known, row, false);
+    write_name(*known, row);
     write_fields(*known, row);
     return *known;
   }
   const std::size_t slot = stored_.size();
   stored_.emplace_back();
   resize_columns(slot + 1);
-  columns_.sym8[slot] = symbol_prefix(row.sym);
-  prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
-  write_texts(slot, row, true);
+  start_slot(slot, row);
   index_->insert(slot);
   write_fields(slot, row);
   return slot;
+}
+
+void SymbolMap::start_slot(std::size_t slot, const SymbolRow& row) {
+  columns_.sym8[slot] = symbol_prefix(row.sym);
+  prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
+  Stored& s = stored_[slot];
+  s.texts = texts_.add(row.sym, row.name ? std::string_view(*row.name) : std::string_view());
+  s.present = row.name ? kHasName : 0;
 }
 
 void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {
@@ -376,83 +314,27 @@ void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {
   columns_.hodc[slot] = r.hodc;
 }
 
-void SymbolMap::write_texts(std::size_t slot, const SymbolRow& row, bool fresh) {
-  const std::string_view name = row.name ? std::string_view(*row.name) : std::string_view();
-  if (!fresh) {
-    Stored& s = stored_[slot];
-    if (row.name) {
-      s.present |= kHasName;
-    } else {
-      s.present &= static_cast<std::uint8_t>(~kHasName);
-    }
-    // The symbol is the same (the index matched it); a name no longer than the stored one is
-    // written over it in place. Not compared first: at the market open the stored names are
-    // cold, and a compare waits for each, where a write goes on without waiting.
-    if (name.size() <= s.name_size) {
-      if (!name.empty()) std::memcpy(text_.data() + s.text + s.sym_size, name.data(), name.size());
-      dead_text_ += s.name_size - name.size();
-      s.name_size = static_cast<std::uint32_t>(name.size());
-      return;
-    }
-    dead_text_ += s.sym_size + s.name_size;
-  }
-  const std::uint32_t at = append_text(row.sym);
-  append_text(name);
+void SymbolMap::write_name(std::size_t slot, const SymbolRow& row) {
   Stored& s = stored_[slot];
-  s.text = at;
-  s.sym_size = static_cast<std::uint32_t>(row.sym.size());
-  s.name_size = static_cast<std::uint32_t>(name.size());
-  if (row.name) {
-    s.present |= kHasName;
-  } else {
-    s.present &= static_cast<std::uint8_t>(~kHasName);
-  }
+  texts_.set_name(s.texts, row.sym, row.name ? std::string_view(*row.name) : std::string_view());
+  s.present = row.name ? s.present | kHasName : s.present & static_cast<std::uint8_t>(~kHasName);
 }
 
-std::uint32_t SymbolMap::append_text(std::string_view text) {
-  // Offsets are 32-bit: a store can reach 4 GiB only from a feed that keeps sending new long
-  // symbols and names, which is refused rather than wrapped around.
-  if (text_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("the symbols and names of the feed pass 4 GiB");
-  }
-  const auto at = static_cast<std::uint32_t>(text_.size());
-  text_.append(text);
-  return at;
-}
-
-void SymbolMap::compact_text_if_worth_it() {
-  if (dead_text_ <= kDeadTextSlack || dead_text_ <= text_.size() / 2) return;
-  std::string live;
-  live.reserve(text_.size() - dead_text_);
-  for (Stored& s : stored_) {
-    const auto at = static_cast<std::uint32_t>(live.size());
-    live.append(text_, s.text, s.sym_size + s.name_size);
-    s.text = at;
-  }
-  text_.swap(live);
-  dead_text_ = 0;
+void SymbolMap::compact_texts_if_worth_it() {
+  texts_.compact_if_worth_it(stored_.size(), [this](std::size_t slot) -> SymbolTexts::Place& {
+    return stored_[slot].texts;
+  });
 }
 
 void SymbolMap::remove_slot(std::size_t slot) {
   const std::size_t last = stored_.size() - 1;
   index_->erase(sym(slot));
-  dead_text_ += stored_[slot].sym_size + stored_[slot].name_size;
+  texts_.drop(stored_[slot].texts);
   if (slot != last) {
     // The last row moves into the freed slot; its index entry follows it.
     index_->erase(sym(last));
     stored_[slot] = stored_[last];
-    ViewColumns& c = columns_;
-    c.last[slot] = c.last[last];
-    c.chg[slot] = c.chg[last];
-    c.gap[slot] = c.gap[last];
-    c.vol[slot] = c.vol[last];
-    c.tc[slot] = c.tc[last];
-    c.vpm[slot] = c.vpm[last];
-    c.hodc[slot] = c.hodc[last];
-    c.sym8[slot] = c.sym8[last];
-    c.dvol[slot] = c.dvol[last];
-    c.has_chg[slot] = c.has_chg[last];
-    c.sector[slot] = c.sector[last];
+    for_each_column(columns_, [slot, last](auto& column, auto) { column[slot] = column[last]; });
     prefix_is_symbol_[slot] = prefix_is_symbol_[last];
     index_->insert(slot);
   }
@@ -461,17 +343,7 @@ void SymbolMap::remove_slot(std::size_t slot) {
 }
 
 void SymbolMap::resize_columns(std::size_t n) {
-  columns_.last.resize(n);
-  columns_.chg.resize(n);
-  columns_.gap.resize(n);
-  columns_.vol.resize(n);
-  columns_.tc.resize(n);
-  columns_.vpm.resize(n);
-  columns_.hodc.resize(n);
-  columns_.sym8.resize(n);
-  columns_.dvol.resize(n);
-  columns_.has_chg.resize(n);
-  columns_.sector.resize(n, kNoSector);
+  for_each_column(columns_, [n](auto& column, auto blank) { column.resize(n, blank); });
   prefix_is_symbol_.resize(n);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "state/records.hpp"
+#include "state/symbol_texts.hpp"
 
 namespace tickerloom {
 
@@ -148,18 +149,13 @@ class SymbolMap {
   // The same, written over out, whose strings keep their storage.
   void row_into(std::size_t slot, SymbolRow& out) const;
   // The symbol of the row in slot; valid until the map changes.
-  std::string_view sym(std::size_t slot) const {
-    const Stored& s = stored_[slot];
-    return {text_.data() + s.text, s.sym_size};
-  }
+  std::string_view sym(std::size_t slot) const { return texts_.sym(stored_[slot].texts); }
   // The name of the row in slot, or none; valid until the map changes.
   std::optional<std::string_view> name(std::size_t slot) const {
     const Stored& s = stored_[slot];
     if ((s.present & kHasName) == 0) return std::nullopt;
-    return std::string_view(text_.data() + s.text + s.sym_size, s.name_size);
+    return texts_.name(s.texts);
   }
-  // The high of the day of the row in slot.
-  double hod(std::size_t slot) const { return stored_[slot].hod; }
   // The view fields of every slot.
   const ViewColumns& columns() const { return columns_; }
   // The sector names the sector column numbers. A name no row holds any more may stay until
@@ -167,8 +163,8 @@ class SymbolMap {
   const std::vector<std::string>& sectors() const { return sectors_; }
   // Bytes the symbols and names take in the text store, of which dead_text are left by
   // replaced names and removed rows until the store is compacted.
-  std::size_t text_bytes() const { return text_.size(); }
-  std::size_t dead_text() const { return dead_text_; }
+  std::size_t text_bytes() const { return texts_.size(); }
+  std::size_t dead_text() const { return texts_.dead(); }
 
  private:
   // Which optional fields of Stored hold a value.
@@ -180,30 +176,28 @@ class SymbolMap {
   static constexpr std::uint8_t kHasName = 32;
 
   // What a row keeps besides its columns: the fields no column holds exactly, and where its
-  // symbol and, right after it, its name lie in text_.
+  // symbol and name lie in texts_.
   struct Stored {
     double rvol = 0.0;
     double hod = 0.0;
     double mcap = 0.0;
     std::int64_t float_shares = 0;
-    std::uint32_t text = 0;       // offset of the symbol in text_
-    std::uint32_t sym_size = 0;   // its bytes
-    std::uint32_t name_size = 0;  // the name's bytes after it (0 when absent)
-    std::uint8_t present = 0;     // kHas... bits
+    SymbolTexts::Place texts;   // the name's size is 0 when it is absent
+    std::uint8_t present = 0;  // kHas... bits
   };
+  static_assert(sizeof(Stored) == 48, "a row's record takes 48 bytes");
 
-  // Stores row in its symbol's slot (a new slot for a new symbol) and returns the slot.
-  std::size_t put(const SymbolRow& row);
-  // The same, for a row whose symbol's slot is known (none: look it up).
-  std::size_t put(const SymbolRow& row, std::optional<std::size_t> known);
+  // Stores row in its symbol's slot (a new slot for a new symbol) and returns the slot; known
+  // is that slot when the caller looked it up already.
+  std::size_t put(const SymbolRow& row, std::optional<std::size_t> known = std::nullopt);
+  // Makes slot, not yet indexed, hold row's symbol and name.
+  void start_slot(std::size_t slot, const SymbolRow& row);
   // Writes row's fields into slot.
   void write_fields(std::size_t slot, const SymbolRow& row);
-  // Writes row's symbol and name into the text store for slot; fresh for a new slot.
-  void write_texts(std::size_t slot, const SymbolRow& row, bool fresh);
-  // Appends text to text_, returning where it starts.
-  std::uint32_t append_text(std::string_view text);
-  // Rewrites text_ without its dead bytes once they outweigh the live ones.
-  void compact_text_if_worth_it();
+  // Writes row's name into slot, which holds row's symbol.
+  void write_name(std::size_t slot, const SymbolRow& row);
+  // Rewrites the texts without their dead bytes once they outweigh the live ones.
+  void compact_texts_if_worth_it();
   // Removes every row without counting a change.
   void clear_storage();
   // Moves the last slot into slot and drops the last one.
@@ -216,8 +210,7 @@ class SymbolMap {
   void resize_columns(std::size_t n);
 
   std::vector<Stored> stored_;  // the rows' records, dense
-  std::string text_;            // every row's symbol followed by its name
-  std::size_t dead_text_ = 0;   // bytes of text_ no row refers to
+  SymbolTexts texts_;           // every row's symbol followed by its name
   // sym -> slot, a SymbolIndex kept out of this header: its Boost maps cost every unit that
   // includes the state two seconds of compile time. Never null, also after a move.
   struct Index;
