@@ -22,15 +22,16 @@ asio::awaitable<void> cycle(std::shared_ptr<Shared> state, std::chrono::millisec
                             FeedAttempt attempt) {
   asio::steady_timer delay(co_await asio::this_coro::executor);
   for (;;) {
-    set_connected(*state, false);
+    note_attempt_started(*state);
+    std::string why;
     try {
-      co_await attempt(*state);
-    } catch (const std::exception&) {
+      why = (co_await attempt(*state)).message;
+    } catch (const std::exception& e) {
       // Allocation or TLS set-up failures end this attempt like any other error.
+      why = e.what();
     }
-    set_connected(*state, false);
     delay.expires_after(retry_delay);
-    note_retry_at(*state, delay.expiry());
+    note_attempt_ended(*state, std::move(why), delay.expiry());
     (void)co_await delay.async_wait(asio::as_tuple(asio::use_awaitable));
   }
 }
@@ -44,7 +45,16 @@ FeedHandlers apply_to_state(Shared& shared, MessageReader& reader) {
                         reader.trim();
                         return true;
                       },
-                      true};
+                      [&shared, &reader](std::string_view text) {
+                        apply_control_payload(shared, text, reader);
+                        reader.trim();
+                      },
+                      [&shared, last = std::chrono::steady_clock::time_point{}](const QuicFeedStats& stats) mutable {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (now - last < std::chrono::milliseconds(500)) return;
+                        last = now;
+                        note_quic_stats(shared, stats);
+                      }};
 }
 
 asio::awaitable<void> run_connection_cycle(std::shared_ptr<Shared> state,

@@ -8,18 +8,20 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "common/error.hpp"
 #include "feed/feed_handlers.hpp"
 #include "state/app.hpp"
 
 namespace tickerloom::feed {
 
 // One connection attempt. It sets connected to true itself once the feed is ready, and returns
-// when the attempt ends, for whatever reason; its errors are the cycle's to drop.
-using FeedAttempt = std::function<boost::asio::awaitable<void>(Shared&)>;
+// what ended it, in the user's words, which the cycle keeps in the state for the feed overlay.
+using FeedAttempt = std::function<boost::asio::awaitable<Error>(Shared&)>;
 
 // The client's receiving end: connected sets the state's flag, every message is applied with
 // reader (one per connection), which is trimmed after each so a snapshot's megabytes go.
-// WebSocket control payloads are messages too.
+// WebSocket control payloads are applied too, but not counted as messages; QUIC figures go
+// to the state at most twice a second.
 FeedHandlers apply_to_state(Shared& shared, MessageReader& reader);
 
 // Runs the cycle on its own strand of the caller's executor and never returns, so that any

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "state/feed_status.hpp"
+
 namespace tickerloom::feed {
 
 // The receiving end of one attempt. Both calls come from the attempt's strand.
@@ -12,8 +14,11 @@ struct FeedHandlers {
   std::function<void()> connected;  // the feed is ready: WebSocket upgraded, QUIC key accepted
   // One message text, valid UTF-8; returning false ends the attempt.
   std::function<bool(std::string_view)> message;
-  // WebSocket: ping payloads and close reasons go to message too, as the client wants them.
-  bool control_payloads = false;
+  // WebSocket control frames' payloads (pings, a close frame's reason), valid UTF-8; none
+  // when the receiver does not want them. They are not messages: they count for nothing.
+  std::function<void(std::string_view)> control;
+  // QUIC: the attempt's figures, now and then while it receives; none when unwanted.
+  std::function<void(const QuicFeedStats&)> quic_stats;
 };
 
 }  // namespace tickerloom::feed

@@ -12,6 +12,7 @@
 #include "feed/quic_auth.hpp"
 #include "feed/quic_connection.hpp"
 #include "feed/quic_url.hpp"
+#include "feed/ws_url.hpp"
 
 namespace tickerloom::feed {
 
@@ -64,11 +65,12 @@ asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const st
 
 asio::awaitable<void> quic_consumer_loop(std::string url, std::string api_key,
                                          std::shared_ptr<Shared> state, QuicClientOptions options) {
+  note_feed_target(*state, "QUIC", shown_url(url));
   // ngtcp2 and GnuTLS objects are not thread-safe: the cycle keeps every attempt on one strand.
   // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
   FeedAttempt attempt = [url = std::move(url), api_key = std::move(api_key),
-                         options](Shared& shared) -> asio::awaitable<void> {
-    (void)co_await quic_connect_and_consume(url, api_key, shared, options);  // dropped
+                         options](Shared& shared) -> asio::awaitable<Error> {
+    co_return co_await quic_connect_and_consume(url, api_key, shared, options);  // noted
   };
   co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(attempt));
 }

@@ -74,12 +74,12 @@ Result<void> configure_tls_peer(SSL* ssl, const WsUrl& url) {
 template <class Ws>
 asio::awaitable<Error> stream_messages(Ws& ws, const FeedHandlers& feed) {
   bool stop = false;
-  if (feed.control_payloads) {
+  if (feed.control) {
     // Beast answers pings and the close frame itself; their payloads (a close frame's
-    // reason) go on as text like any other message.
+    // reason) go on as text.
     ws.control_callback([&feed, &stop](websocket::frame_type, beast::string_view payload) {
       const std::string_view text(payload.data(), payload.size());
-      if (!stop && utf8::is_valid(text)) stop = !feed.message(text);
+      if (!stop && utf8::is_valid(text)) feed.control(text);
     });
   }
   ws.read_message_max(kMaxWsMessage);
@@ -161,11 +161,12 @@ asio::awaitable<Error> ws_read_feed(const std::string& url_text, const WsClientO
 
 asio::awaitable<void> ws_consumer_loop(std::string url, std::shared_ptr<Shared> state,
                                        WsClientOptions options) {
+  note_feed_target(*state, "WebSocket", shown_url(url));
   // (A named attempt: g++ 12 destroys a temporary passed to a coroutine twice.)
-  FeedAttempt attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<void> {
+  FeedAttempt attempt = [url = std::move(url), options](Shared& shared) -> asio::awaitable<Error> {
     MessageReader reader;  // this connection's parser and records, reused message after message
     const FeedHandlers feed = apply_to_state(shared, reader);  // named: see above
-    (void)co_await ws_read_feed(url, options, feed);  // failures are dropped by design
+    co_return co_await ws_read_feed(url, options, feed);  // the cycle notes why it ended
   };
   co_await run_connection_cycle(std::move(state), options.retry_delay, std::move(attempt));
 }

@@ -5,6 +5,7 @@
 #include <boost/url/encode.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
+#include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
 
 namespace tickerloom::feed {
@@ -70,6 +71,31 @@ std::string ws_connection_url(std::string_view url, const std::optional<std::str
   // Everything but RFC 3986's unreserved characters is percent-encoded.
   out += boost::urls::encode(*api_key, boost::urls::unreserved_chars);
   return out;
+}
+
+std::string shown_url(std::string_view text) {
+  namespace urls = boost::urls;
+  const auto parsed = urls::parse_uri(text);
+  if (!parsed) return "(invalid URL)";
+  urls::url u(*parsed);
+  u.remove_userinfo();
+  u.remove_fragment();
+  if (u.has_query()) {
+    // Rebuilt from the parameters, so a key written twice or in any spelling is covered.
+    std::string query;
+    for (const auto& param : u.encoded_params()) {
+      if (!query.empty()) query += '&';
+      query += param.key;
+      if (param.key == "api_key") {
+        query += "=***";
+      } else if (param.has_value) {
+        query += '=';
+        query += param.value;
+      }
+    }
+    u.set_encoded_query(query);
+  }
+  return std::string(u.buffer());
 }
 
 }  // namespace tickerloom::feed

@@ -30,4 +30,8 @@ Result<WsUrl> parse_ws_url(std::string_view url);
 // the URL's meaning; ordinary keys come out byte for byte as typed.
 std::string ws_connection_url(std::string_view url, const std::optional<std::string>& api_key);
 
+// url as a user may see it: the value of every api_key parameter replaced by "***" (whatever
+// its length), user information and fragment dropped; "(invalid URL)" when it does not parse.
+std::string shown_url(std::string_view url);
+
 }  // namespace tickerloom::feed

@@ -46,11 +46,22 @@ void record_prices(App& app, const WsMessage& message, WallTime at) {
   }
 }
 
-void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader) {
+namespace {
+
+// Parses text and applies it under the lock; counted texts are messages received, counted
+// whether or not they parse.
+void apply_text(Shared& shared, std::string_view text, MessageReader& reader, bool counted) {
   WsMessage& message = reader.message();
-  if (!reader.read(text) || message.kind == MessageKind::Ping) return;
+  if (!reader.read(text) || message.kind == MessageKind::Ping) {
+    if (counted) {
+      std::lock_guard lock(shared.m);
+      shared.app.feed.received(text.size(), std::chrono::steady_clock::now());
+    }
+    return;
+  }
   {
     std::lock_guard lock(shared.m);
+    if (counted) shared.app.feed.received(text.size(), std::chrono::steady_clock::now());
     record_prices(shared.app, message, std::chrono::system_clock::now());
     if (shared.app.alerts_on) {
       apply_message(shared.app, message,
@@ -63,14 +74,59 @@ void apply_ws_message(Shared& shared, std::string_view text, MessageReader& read
   shared.updates.notify();
 }
 
-void set_connected(Shared& shared, bool connected) {
-  std::lock_guard lock(shared.m);
-  shared.app.connected = connected;
+// connected as given; a change dates the feed's since.
+void change_connected(App& app, bool connected) {
+  if (app.connected != connected) app.feed.since = std::chrono::system_clock::now();
+  app.connected = connected;
 }
 
-void note_retry_at(Shared& shared, SteadyTime at) {
-  std::lock_guard lock(shared.m);
-  shared.app.retry_at = at;
+}  // namespace
+
+void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader) {
+  apply_text(shared, text, reader, true);
 }
+
+void apply_control_payload(Shared& shared, std::string_view text, MessageReader& reader) {
+  apply_text(shared, text, reader, false);
+}
+
+void set_connected(Shared& shared, bool connected) {
+  std::lock_guard lock(shared.m);
+  App& app = shared.app;
+  if (connected && !app.connected) {
+    app.feed.attempts = 0;
+    app.feed.connection = {};
+    app.feed.rate = {};
+  }
+  change_connected(app, connected);
+}
+
+void note_feed_target(Shared& shared, std::string transport, std::string address) {
+  std::lock_guard lock(shared.m);
+  shared.app.feed.transport = std::move(transport);
+  shared.app.feed.address = std::move(address);
+  shared.app.feed.since = std::chrono::system_clock::now();
+}
+
+void note_attempt_started(Shared& shared) {
+  std::lock_guard lock(shared.m);
+  change_connected(shared.app, false);
+  ++shared.app.feed.attempts;
+  shared.app.feed.quic.reset();
+}
+
+void note_attempt_ended(Shared& shared, std::string why, SteadyTime retry_at) {
+  std::lock_guard lock(shared.m);
+  change_connected(shared.app, false);
+  shared.app.feed.last_failure = std::move(why);
+  shared.app.feed.last_failure_at = std::chrono::system_clock::now();
+  shared.app.retry_at = retry_at;
+}
+
+void note_quic_stats(Shared& shared, const QuicFeedStats& stats) {
+  std::lock_guard lock(shared.m);
+  shared.app.feed.quic = stats;
+}
+
 
 }  // namespace tickerloom

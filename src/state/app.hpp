@@ -13,6 +13,7 @@
 
 #include "state/alerts.hpp"
 #include "state/column_sort.hpp"
+#include "state/feed_status.hpp"
 #include "state/freeze.hpp"
 #include "state/parse.hpp"
 #include "state/price_history.hpp"
@@ -34,6 +35,8 @@ struct ViewState {
   std::string search;          // the search text as typed
   bool search_mode = false;    // true while the user types the search text
   bool help_open = false;      // true while the help overlay covers the screen
+  std::size_t help_scroll = 0; // the first help line shown, once the help is taller than the screen
+  bool feed_open = false;      // true while the feed overlay covers the screen
   bool alerts_on = false;      // whether alerts are checked and shown
   bool alert_log_open = false; // true while the alert log covers the screen
   std::optional<std::string> detail;  // the symbol whose detail covers the table panel, while open
@@ -54,6 +57,7 @@ struct App : ViewState {
   bool connected = false;      // whether the feed is connected
   std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
   std::optional<SteadyTime> retry_at;         // when the next connection attempt starts
+  FeedStatus feed;             // the connection's address, history, last failure and counts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
   Alerts alerts;               // raised alerts and their marks; checked only while alerts_on
   PriceHistory history;        // the prices and new highs seen per symbol
@@ -77,12 +81,27 @@ std::shared_ptr<Shared> make_shared_state(std::size_t row_cap);
 // shared.updates; pings and texts that do not parse are dropped without taking the lock.
 void apply_ws_message(Shared& shared, std::string_view text, MessageReader& reader);
 
-// Sets, under the lock, whether the feed is connected; only the feed task calls it.
+// Sets, under the lock, whether the feed is connected; only the feed task calls it. Turning
+// true starts a connection: its counts begin at zero and the attempts are cleared.
 void set_connected(Shared& shared, bool connected);
 
-// Records, under the lock, when the feed's next connection attempt is due; the transports
-// call it as they start waiting after a failed or lost connection.
-void note_retry_at(Shared& shared, SteadyTime at);
+// Parses and applies, like apply_ws_message, a WebSocket control frame's payload (a ping's,
+// a close frame's reason); it is not counted as a message received.
+void apply_control_payload(Shared& shared, std::string_view text, MessageReader& reader);
+
+// Records, under the lock, which feed the task connects to: "WebSocket" or "QUIC" and the
+// address to show (without the key). The feed counts as disconnected since now.
+void note_feed_target(Shared& shared, std::string transport, std::string address);
+
+// Records, under the lock, that a connection attempt starts: connected is false.
+void note_attempt_started(Shared& shared);
+
+// Records, under the lock, that an attempt ended with why (the user's words) and that the next
+// one is due at retry_at: connected is false.
+void note_attempt_ended(Shared& shared, std::string why, SteadyTime retry_at);
+
+// Records, under the lock, the QUIC figures of the running attempt.
+void note_quic_stats(Shared& shared, const QuicFeedStats& stats);
 
 // Records the prices and new highs of a snapshot or an update in app.history, dated at; the
 // caller holds the lock and applies the message after.

@@ -97,7 +97,7 @@ Result<std::string> with_key(const std::string& url, const std::optional<std::st
 // What the client's transports hand over goes into the recording; a failed write ends it.
 feed::FeedHandlers recording_handlers(Sink& sink) {
   return feed::FeedHandlers{[] { emit("record-connected"); },
-                            [&sink](std::string_view text) { return bool(sink.write(text)); }};
+                            [&sink](std::string_view text) { return bool(sink.write(text)); }, {}, {}};
 }
 
 asio::awaitable<void> record_cycle(const RecordOptions& options, const std::string& url,
