@@ -46,6 +46,7 @@ asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string&
   feed.connected();
   bool stop = false;
   auto ended = co_await conn.drive([&] {
+    if (feed.quic_stats) feed.quic_stats(conn.stats());
     conn.streams().deliver([&](std::string_view text) {
       if (!stop) stop = !feed.message(text);
     });

@@ -229,6 +229,7 @@ asio::awaitable<Result<void>> QuicConnection::drive(const std::function<bool()>&
           if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
           co_return fail(std::system_category().message(errno));
         }
+        ++packets_received_;
         if (auto ok = read_datagram(static_cast<std::size_t>(size)); !ok) co_return ok;
       }
     } else {
@@ -281,9 +282,23 @@ Result<void> QuicConnection::write_packets() {
     boost::system::error_code ec;
     socket_.send(asio::buffer(tx_.data(), static_cast<std::size_t>(n)), 0, ec);
     if (ec) return fail(ec.message());
+    ++packets_sent_;
   }
   ngtcp2_conn_update_pkt_tx_time(conn_.get(), ts);
   return {};
+}
+
+QuicFeedStats QuicConnection::stats() const {
+  QuicFeedStats out;
+  ngtcp2_conn_info info{};
+  ngtcp2_conn_get_conn_info(conn_.get(), &info);
+  // Before the first sample the library reports its initial guess; a sample also sets latest.
+  if (info.latest_rtt != 0) {
+    out.smoothed_rtt = std::chrono::microseconds(info.smoothed_rtt / NGTCP2_MICROSECONDS);
+  }
+  out.packets_sent = packets_sent_;
+  out.packets_received = packets_received_;
+  return out;
 }
 
 void QuicConnection::arm_timer() {

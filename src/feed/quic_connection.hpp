@@ -20,6 +20,7 @@
 #include <ngtcp2/ngtcp2_crypto.h>
 
 #include "common/error.hpp"
+#include "state/feed_status.hpp"
 #include "feed/quic_options.hpp"
 #include "feed/quic_streams.hpp"
 #include "feed/quic_tls.hpp"
@@ -56,6 +57,10 @@ class QuicConnection : private QuicStreamControl {
 
   // The streams' bytes and the response line.
   FeedStreams& streams() { return streams_; }
+
+  // The attempt's figures so far: the library's smoothed round trip, the datagrams this
+  // object sent and took in, and the streams' counts. ngtcp2 1.11 counts no lost packets.
+  QuicFeedStats stats() const;
 
  private:
   struct ConnFree {
@@ -118,6 +123,8 @@ class QuicConnection : private QuicStreamControl {
   bool handshake_done_ = false;        // the handshake completed and was accepted
   std::string tls_error_;              // why the certificate or ALPN check refused, if it did
   ngtcp2_ccerr close_error_{};         // what the close sent at the end carries
+  std::uint64_t packets_sent_ = 0;      // datagrams sent
+  std::uint64_t packets_received_ = 0;  // datagrams taken in
   std::array<std::uint8_t, 65536> rx_{};  // one received datagram
   std::array<std::uint8_t, 1500> tx_{};   // one packet to send
 };

@@ -29,16 +29,21 @@ std::string countdown_text(std::chrono::steady_clock::duration left) {
   return std::to_string((ms + 999) / 1000) + "s";
 }
 
+bool feed_is_quiet(const App& app, SteadyTime now) {
+  return app.connected && app.feed.last_received_at && now - *app.feed.last_received_at >= kQuietFeed;
+}
+
 std::vector<term::Line> feed_status_titles(const App& app, SteadyTime now) {
   std::vector<term::Line> titles;
   if (app.last_message_at) {
     titles.emplace_back(std::vector<term::Span>{{" last msg " + age_text(now - *app.last_message_at) + " ",
-                                                 styles::kMuted}},
+                                                 feed_is_quiet(app, now) ? styles::kYellow : styles::kMuted}},
                         term::Style(), term::Alignment::Right);
   }
   if (!app.connected && app.retry_at && *app.retry_at > now) {
     titles.emplace_back(std::vector<term::Span>{{" retry in " + countdown_text(*app.retry_at - now) + " ",
-                                                 styles::kYellow}},
+                                                 styles::kYellow},
+                                                {"· i: why ", styles::kMuted}},
                         term::Style(), term::Alignment::Right);
   }
   return titles;

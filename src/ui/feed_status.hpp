@@ -18,8 +18,16 @@ std::string age_text(std::chrono::steady_clock::duration age);
 // Whole seconds left, rounded up so the count ends at 1s rather than 0s: "4s".
 std::string countdown_text(std::chrono::steady_clock::duration left);
 
-// Right-aligned border titles as of now: " last msg <age> " once a message has been applied,
-// then " retry in <n>s " while disconnected with an attempt still to come; none before either.
+// How long a connected feed may send nothing (no message, pings included) before its
+// "last msg" text turns yellow.
+inline constexpr std::chrono::seconds kQuietFeed{10};
+
+// Whether app's feed is connected and has sent no message for kQuietFeed as of now.
+bool feed_is_quiet(const App& app, SteadyTime now);
+
+// Right-aligned border titles as of now: " last msg <age> " once a message has been applied
+// (yellow while the feed is quiet), then " retry in <n>s · i: why " while disconnected with an
+// attempt still to come; none before either.
 std::vector<term::Line> feed_status_titles(const App& app, SteadyTime now);
 
 }  // namespace tickerloom::ui

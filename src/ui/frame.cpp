@@ -14,8 +14,8 @@ Redraw FrameMemo::compare(const App& app, term::Rect area, const std::vector<ter
                           const AlertDisplay& alerts) const {
   if (!valid_ || area != area_ || static_cast<const ViewState&>(app) != view_ ||
       app.symbols.version() != rows_version_ || app.connected != connected_ || app.ah_rows != ah_rows_ ||
-      alerts != alerts_) {
-    return Redraw::Everything;
+      alerts != alerts_ || app.feed_open) {
+    return Redraw::Everything;  // the feed overlay follows the feed's figures live
   }
   // The freshness texts tick with the clock; they sit on the summary panel's border.
   return freshness == freshness_ ? Redraw::Nothing : Redraw::Summary;
@@ -59,7 +59,7 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
       const term::Rect summary = screen_layout(area).summary;
       term::Buffer& frame = terminal.redraw_rows(summary.top(), summary.bottom());
       render_summary(app, summary, frame, now, memo.summary_lines(app));
-      render_overlays(app, area, frame);  // an overlay may cover part of the panel
+      render_overlays(app, area, frame, now);  // an overlay may cover part of the panel
     }
     if (redraw != Redraw::Nothing) memo.remember(app, area, std::move(freshness), alerts);
   }

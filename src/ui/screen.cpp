@@ -5,6 +5,7 @@
 #include "term/layout.hpp"
 #include "ui/alert_log.hpp"
 #include "ui/detail.hpp"
+#include "ui/feed_overlay.hpp"
 #include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/summary.hpp"
@@ -29,12 +30,13 @@ void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now, s
   render_table(app, layout.lower, frame, now, shown);
   // Over the table panel only: a frame that redraws the summary alone leaves it be.
   render_detail(app, layout.lower, frame);
-  render_overlays(app, frame.area(), frame);
+  render_overlays(app, frame.area(), frame, now);
 }
 
-void render_overlays(const App& app, term::Rect screen, term::Buffer& frame) {
+void render_overlays(const App& app, term::Rect screen, term::Buffer& frame, SteadyTime now) {
   if (app.help_open) render_help(screen, frame);
   if (app.alert_log_open) render_alert_log(app, screen, frame);
+  if (app.feed_open) render_feed_overlay(app, screen, now, frame);
 }
 
 std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16_t column, std::uint16_t row) {

@@ -34,9 +34,9 @@ void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now);
 void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now,
                           std::optional<ShownTop>* shown = nullptr);
 
-// Draws the overlay that is open over the whole screen (the help or the alert log) over a
-// screen of the given area.
-void render_overlays(const App& app, term::Rect screen, term::Buffer& frame);
+// Draws the overlay that is open over the whole screen (the help, the alert log or the feed)
+// over a screen of the given area; now dates the feed's figures.
+void render_overlays(const App& app, term::Rect screen, term::Buffer& frame, SteadyTime now);
 
 // The view whose tab label is drawn on cell (column, row) of a screen of the given area,
 // laid out exactly as render_screen draws app; none for any other cell.

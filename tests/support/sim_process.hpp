@@ -42,6 +42,9 @@ class SimProcess {
   // The WebSocket listener's TCP port.
   std::uint16_t port() const { return port_; }
 
+  // The simulator's process id, for signals.
+  pid_t pid() const { return pid_; }
+
   // The QUIC listener's UDP port; 0 when started without --quic.
   std::uint16_t quic_port() const { return quic_port_; }
 

@@ -72,8 +72,8 @@ TEST(FeedStatus, WhichTitlesShow) {
       {"nothing yet", false, std::nullopt, std::nullopt, {}},
       {"connected, first message", true, now - 300ms, std::nullopt, {" last msg 0.3s "}},
       {"connected after a retry: no countdown", true, now - 1s, now + 2s, {" last msg 1.0s "}},
-      {"lost, waiting", false, now - 75s, now + 3200ms, {" last msg 1m 15s ", " retry in 4s "}},
-      {"refused before any message", false, std::nullopt, now + 5s, {" retry in 5s "}},
+      {"lost, waiting", false, now - 75s, now + 3200ms, {" last msg 1m 15s ", " retry in 4s · i: why "}},
+      {"refused before any message", false, std::nullopt, now + 5s, {" retry in 5s · i: why "}},
       {"attempt under way: retry time passed", false, now - 8s, now - 1ms, {" last msg 8.0s "}},
   };
   for (const Case& c : cases) {
@@ -86,21 +86,50 @@ TEST(FeedStatus, WhichTitlesShow) {
   }
 }
 
+TEST(FeedStatus, LastMsgTurnsYellowAfter10sWithoutAnyMessageWhileConnected) {
+  const SteadyTime now = SteadyTime{} + 1000s;
+  struct Case {
+    const char* name;
+    bool connected;
+    std::optional<SteadyTime> received;  // any message, pings included
+    bool yellow;
+  };
+  const Case cases[] = {
+      {"a message just now", true, now - 200ms, false},
+      {"9.9 s of quiet", true, now - 9900ms, false},
+      {"10 s of quiet", true, now - 10s, true},
+      {"rows old but a ping 2 s ago", true, now - 2s, false},
+      {"disconnected: the countdown says it", false, now - 60s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    app.connected = c.connected;
+    app.last_message_at = now - 60s;  // the rows last changed a minute ago
+    app.feed.last_received_at = c.received;
+    const auto titles = feed_status_titles(app, now);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0].spans[0].style, c.yellow ? styles::kYellow : styles::kMuted);
+    EXPECT_EQ(feed_is_quiet(app, now), c.yellow);
+  }
+}
+
 TEST(FeedStatus, DrawnRightAlignedOnTheSummaryTopBorder) {
   const SteadyTime now = SteadyTime{} + 100s;
   App app(50);
   app.last_message_at = now - 2500ms;
   app.retry_at = now + 4500ms;
-  term::Buffer buf = term::Buffer::empty(term::Rect{0, 0, 60, 6});
+  term::Buffer buf = term::Buffer::empty(term::Rect{0, 0, 63, 6});
   render_summary(app, buf.area(), buf, now);
 
   term::Buffer expected = term::Buffer::with_lines({
-      "┌ marrowtip Scanner ────────── last msg 2.5s ─ retry in 5s ┐",
+      "┌ marrowtip Scanner ──── last msg 2.5s ─ retry in 5s · i: why ┐",
   });
   test::style_piece(expected, 0, " last msg 2.5s ", styles::kMuted);
   test::style_piece(expected, 0, " retry in 5s ", styles::kYellow);
-  term::Buffer top = term::Buffer::empty(term::Rect{0, 0, 60, 1});
-  for (std::uint16_t x = 0; x < 60; ++x) {
+  test::style_piece(expected, 0, "· i: why ", styles::kMuted);
+  term::Buffer top = term::Buffer::empty(term::Rect{0, 0, 63, 1});
+  for (std::uint16_t x = 0; x < 63; ++x) {
     const term::Cell& cell = buf.cell(x, 0);
     top.set_string(x, 0, cell.symbol, term::Style().fg(cell.fg).bg(cell.bg).add(cell.attrs));
   }
