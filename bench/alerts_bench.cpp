@@ -152,11 +152,11 @@ void BM_FrameAlertMarks(benchmark::State& state) {
   for (std::size_t i = 0; i < 5; ++i) {
     SymbolRow higher = rows[i * 7];
     higher.hodc += 1;
-    app.alerts.check_new_high(rows[i * 7], higher, AlertTime{now, "09:30:00"});
+    app.alerts.check_new_high(app.symbols.id_of(higher.sym).value(), rows[i * 7], higher, AlertTime{now, "09:30:00"});
   }
   for (auto _ : state) {
     std::size_t reversed = 0;
-    for (const SymbolRow& row : rows) reversed += app.alerts_on && app.alerts.highlighted(row.sym, now + 1s) ? 1 : 0;
+    for (const SymbolRow& row : rows) reversed += row_highlighted(app, row.sym, now + 1s) ? 1 : 0;
     std::optional<ShownTop> shown;
     ShownTop& top = shown.emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});
     for (std::size_t i = 0; i < rows.size() && i < kTopRows; ++i) top.syms.push_back(rows[i].sym);
@@ -180,7 +180,7 @@ void BM_FrameWithAlerts(benchmark::State& state) {
     for (const SymbolRow& row : get_rows(app)) {
       SymbolRow higher = row;
       higher.hodc += 1;
-      app.alerts.check_new_high(row, higher, AlertTime{now, "09:30:00"});
+      app.alerts.check_new_high(app.symbols.id_of(row.sym).value(), row, higher, AlertTime{now, "09:30:00"});
       if (app.alerts.log().size() == 5) break;
     }
   }
@@ -188,7 +188,7 @@ void BM_FrameWithAlerts(benchmark::State& state) {
   SymbolRow changed = app.symbols.row(0);
   for (auto _ : state) {
     changed.vol += 1;
-    app.symbols.insert_or_assign(changed.sym, changed);
+    app.symbols.update_rows(std::span(&changed, 1));
     frame.reset();
     std::optional<ShownTop> shown;
     ui::render_screen_locked(app, frame, now + 1s, mode == 0 ? nullptr : &shown);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "state/app.hpp"
+#include "state/summary.hpp"
 #include "state/views.hpp"
 #include "term/buffer.hpp"
 #include "term/diff.hpp"
 #include "term/terminal.hpp"
 #include "ui/frame.hpp"
 #include "ui/screen.hpp"
-#include "ui/summary.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::shared_ptr<tickerloom::Shared> market(int n, std::size_t tab) {
     row.sector = kSectors[i % 11];
     row.tc = i * 11 % 90'000;
     row.vpm = i * 13 % 400'000;
-    app.symbols.emplace(row.sym, row);
+    app.symbols.update_rows(std::span(&row, 1));
   }
   app.ah_rows.resize(40);
   for (int i = 0; i < 40; ++i) {
@@ -91,7 +91,7 @@ void BM_FrameAfterUpdate(benchmark::State& state) {
   const auto now = std::chrono::steady_clock::now();
   for (auto _ : state) {
     row.vol += 1;
-    shared->app.symbols.insert_or_assign(row.sym, row);
+    shared->app.symbols.update_rows(std::span(&row, 1));
     frame.reset();
     tickerloom::ui::render_screen(*shared, frame, now);
     benchmark::DoNotOptimize(frame.cells().data());
@@ -163,8 +163,8 @@ void BM_OpenFrame(benchmark::State& state) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
       batch[i].vol += (static_cast<std::int64_t>(i) * 7919 + step * 104729) % 40'000'000;
       batch[i].last += 0.01;
-      shared->app.symbols.insert_or_assign(batch[i].sym, batch[i]);
     }
+    shared->app.symbols.update_rows(batch);
     state.ResumeTiming();
     if (!tickerloom::ui::draw_frame(*terminal, *shared, memo, now)) state.SkipWithError("write failed");
   }
@@ -175,7 +175,7 @@ BENCHMARK(BM_OpenFrame)->ArgNames({"columns", "rows"})->Args({200, 60})->Args({4
 // The parts of a frame at 10,000 symbols: the summary's aggregates and the view's rows.
 void BM_Summarize(benchmark::State& state) {
   auto shared = market(static_cast<int>(state.range(0)), 0);
-  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::ui::summarize(shared->app));
+  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::summarize(shared->app.symbols));
 }
 BENCHMARK(BM_Summarize)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -193,13 +193,9 @@ void BM_DiffOnePriceChange(benchmark::State& state) {
   tickerloom::ui::render_screen(*shared, before, tickerloom::SteadyTime{});
 
   // The largest volume leads the view; raise its price by a cent.
-  const tickerloom::SymbolRow* top = nullptr;
-  for (const auto& [sym, row] : shared->app.symbols) {
-    if (top == nullptr || row.vol > top->vol || (row.vol == top->vol && row.sym < top->sym)) top = &row;
-  }
-  tickerloom::SymbolRow raised = *top;
+  tickerloom::SymbolRow raised = tickerloom::get_rows(shared->app).front();
   raised.last += 0.01;
-  shared->app.symbols.insert_or_assign(raised.sym, raised);
+  shared->app.symbols.update_rows(std::span(&raised, 1));
   term::Buffer after = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
   tickerloom::ui::render_screen(*shared, after, tickerloom::SteadyTime{});
 

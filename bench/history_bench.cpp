@@ -51,14 +51,21 @@ std::vector<SymbolRow> market() {
   return rows;
 }
 
-// The market's snapshot applied to app; recorded first when record, as apply_ws_message does.
+// The market's snapshot applied to app; recorded after when record, as apply_ws_message does.
 void load_market(App& app, bool record, WallTime at) {
   WsMessage snapshot;
   snapshot.kind = MessageKind::Snapshot;
   snapshot.symbol_rows = market();
   snapshot.symbol_count = kSymbols;
-  if (record) record_prices(app, snapshot, at);
   apply_message(app, snapshot);
+  if (record) record_prices(app, snapshot, at);
+}
+
+// The ids a symbol table gives rows, as the symbol map's change hands them to the history.
+std::vector<SymbolId> ids_of(const std::vector<SymbolRow>& rows, SymbolTable& table) {
+  std::vector<SymbolId> ids;
+  for (const SymbolRow& row : rows) ids.push_back(table.add(row.sym));
+  return ids;
 }
 
 // Bytes the process has taken from malloc, small blocks and mapped ones alike.
@@ -71,30 +78,32 @@ std::size_t heap_in_use() {
 // the heap it holds. One iteration: the figure is the counter, not the time.
 void BM_HistoryMemory(benchmark::State& state) {
   std::vector<SymbolRow> rows = market();
+  SymbolTable table;  // the symbol map's, not the history's
+  const std::vector<SymbolId> ids = ids_of(rows, table);
   for (auto _ : state) {
     const std::size_t before = heap_in_use();
     {
       PriceHistory history;
       WallTime at = WallTime{} + 1h;
-      history.record(rows, at, false);  // the first snapshot
+      history.record(rows, ids, at, false);  // the first snapshot
       for (std::size_t round = 0; round <= kHistoryPrices; ++round) {
         for (SymbolRow& row : rows) {
           row.last += 0.01;
           ++row.hodc;
         }
         at += 1s;
-        history.record(rows, at, true);
+        history.record(rows, ids, at, true);
       }
       state.counters["bytes"] = static_cast<double>(heap_in_use() - before);
       state.counters["symbols"] = static_cast<double>(history.size());
-      benchmark::DoNotOptimize(history.find("S00042"));
+      benchmark::DoNotOptimize(history.find(ids[42]));
     }
   }
 }
 BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One update as the feed task applies it, 50 a second of simulated time. Arg 0 applies the
-// rows only (the client without a history), 1 records them first as apply_ws_message does.
+// rows only (the client without a history), 1 records them after as apply_ws_message does.
 void BM_ApplyUpdate500History(benchmark::State& state) {
   App app(50);
   const bool record = state.range(0) == 1;
@@ -123,8 +132,8 @@ void BM_ApplyUpdate500History(benchmark::State& state) {
       ++round;
     }
     at += 20ms;
-    if (record) record_prices(app, update, at);
     apply_message(app, update);
+    if (record) record_prices(app, update, at);
     benchmark::DoNotOptimize(app.symbols.version());
   }
 }
@@ -133,9 +142,11 @@ BENCHMARK(BM_ApplyUpdate500History)->ArgName("history")->Arg(0)->Arg(1)->Unit(be
 // Recording alone, the same updates: what the history adds per row.
 void BM_Record500(benchmark::State& state) {
   std::vector<SymbolRow> rows = market();
+  SymbolTable table;
+  const std::vector<SymbolId> ids = ids_of(rows, table);
   PriceHistory history;
   WallTime at = WallTime{} + 1h;
-  history.record(rows, at, false);
+  history.record(rows, ids, at, false);
   std::size_t first = 0;
   for (auto _ : state) {
     const std::span<SymbolRow> update(rows.data() + first, kUpdateRows);
@@ -144,7 +155,7 @@ void BM_Record500(benchmark::State& state) {
       ++row.hodc;
     }
     at += 20ms;
-    history.record(update, at, true);
+    history.record(update, std::span(ids.data() + first, kUpdateRows), at, true);
     first = (first + kUpdateRows) % kSymbols;
   }
 }
@@ -169,7 +180,7 @@ std::string update_text(int first, int round) {
 }
 
 // An update's whole way into the state, as apply_ws_message takes it under the lock: parsed,
-// recorded (arg 1) or not (arg 0), applied. Two rounds of texts alternate, so every row of
+// applied, recorded (arg 1) or not (arg 0). Two rounds of texts alternate, so every row of
 // every update changes its price and makes a new high.
 void BM_UpdatePath500History(benchmark::State& state) {
   static const std::vector<std::string> texts = [] {
@@ -189,8 +200,8 @@ void BM_UpdatePath500History(benchmark::State& state) {
     if (!reader.read(texts[next])) state.SkipWithError("update does not parse");
     next = (next + 1) % texts.size();
     at += 20ms;
-    if (record) record_prices(app, reader.message(), at);
     apply_message(app, reader.message());
+    if (record) record_prices(app, reader.message(), at);
     benchmark::DoNotOptimize(app.symbols.version());
   }
 }

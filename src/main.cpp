@@ -1,7 +1,5 @@
 // tickerloom: a full-screen terminal client for a live stock-market scanner feed.
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -10,17 +8,15 @@
 
 #include "shell/options.hpp"
 #include "shell/ui_loop.hpp"
+#include "state/allocator_policy.hpp"
 #include "term/screen_mode.hpp"
 
 int main(int argc, char** argv) {
-  // Blocks of 128 KiB and more get pages of their own, given back when freed. Left to itself
-  // glibc raises that bound to the largest block freed so far (a snapshot's parse, tens of
-  // MB), after which every later large block stays resident after use.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  // The runtime comes first: worker threads for the feed task, with I/O and timers.
+  tickerloom::set_allocator_policy();
+  // The runtime comes first: one worker thread, with I/O and timers, for the one feed task.
   std::optional<boost::asio::thread_pool> runtime;
   try {
-    runtime.emplace();
+    runtime.emplace(1);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Failed building the Runtime: %s\n", e.what());
     return 1;

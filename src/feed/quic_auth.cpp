@@ -1,11 +1,14 @@
 #include "feed/quic_auth.hpp"
 
 #include "common/utf8.hpp"
+#include "feed/feed_failure.hpp"
 
 namespace tickerloom::feed {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+constexpr std::size_t kShownResponse = 80;  // characters of a refusing line shown
+constexpr std::string_view kNoAnswer = "no authentication answer: ";
 
 }  // namespace
 
@@ -30,7 +33,7 @@ std::string auth_line(std::string_view api_key) {
 
 Result<void> check_auth_response(std::string_view line) {
   if (line.find(R"("ok")") == std::string_view::npos) {
-    return fail("QUIC auth failed: " + std::string(line));
+    return fail("authentication refused: " + printable_text(line, kShownResponse));
   }
   return {};
 }
@@ -50,7 +53,7 @@ std::size_t LineReader::feed(std::string_view data) {
     const char byte = data[taken++];
     if (byte == '\n') {
       if (std::string why = utf8_error_text(line_); !why.empty()) {
-        line_ = std::move(why);
+        line_ = std::string(kNoAnswer) + "the server's line is not UTF-8 (" + why + ")";
         state_ = State::failed;
       } else {
         state_ = State::done;
@@ -59,7 +62,8 @@ std::size_t LineReader::feed(std::string_view data) {
     }
     line_ += byte;
     if (line_.size() > kMaxResponseLine) {
-      line_ = "Response too large";
+      line_ = std::string(kNoAnswer) + "the server's line is longer than " +
+              std::to_string(kMaxResponseLine) + " bytes";
       state_ = State::failed;
     }
   }
@@ -68,13 +72,13 @@ std::size_t LineReader::feed(std::string_view data) {
 
 void LineReader::read_failed(std::string_view reason) {
   if (state_ != State::reading) return;
-  line_ = "read_line failed: " + std::string(reason);
+  line_ = std::string(kNoAnswer) + std::string(reason);
   state_ = State::failed;
 }
 
 Result<std::string> LineReader::result() const {
   if (state_ == State::failed) return fail(line_);
-  if (state_ == State::reading) return fail("read_line failed: no line yet");
+  if (state_ == State::reading) return fail(std::string(kNoAnswer) + "no line yet");
   return line_;
 }
 

@@ -19,7 +19,8 @@ inline constexpr std::size_t kMaxResponseLine = 4096;
 std::string auth_line(std::string_view api_key);
 
 // Accepts a response line that contains "ok" (with its quotes) anywhere, case-sensitively;
-// otherwise fails with "QUIC auth failed: " and the line.
+// otherwise fails with "authentication refused: " and the line as printable_text shows it
+// (80 characters, control characters as escapes).
 Result<void> check_auth_response(std::string_view line);
 
 // Why text is not UTF-8, worded like "invalid utf-8 sequence of 1 bytes from index 3" or
@@ -39,6 +40,7 @@ class LineReader {
   std::size_t feed(std::string_view data);
 
   // The stream or connection ended before a line feed; reason is the read error's text.
+  // Every failure reads "no authentication answer: " and why.
   void read_failed(std::string_view reason);
 
   // Whether a line, an error, or neither yet is there.

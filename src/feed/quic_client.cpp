@@ -9,6 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "feed/connection_cycle.hpp"
+#include "feed/feed_failure.hpp"
 #include "feed/quic_auth.hpp"
 #include "feed/quic_connection.hpp"
 #include "feed/quic_url.hpp"
@@ -23,13 +24,15 @@ asio::awaitable<Result<std::string>> quic_read_line(QuicConnection& connection) 
   auto driven = co_await connection.drive(
       [&line] { return line.state() != LineReader::State::reading; });
   if (!driven && line.state() == LineReader::State::reading) {
-    co_return fail("read_line failed: " + driven.error().message);
+    connection.streams().on_connection_lost(driven.error().message);  // the line's own words
   }
   co_return line.result();
 }
 
-asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string& api_key,
-                                     const QuicClientOptions& options, const FeedHandlers& feed) {
+namespace {
+
+asio::awaitable<Error> read_feed(const std::string& url, const std::string& api_key,
+                                 const QuicClientOptions& options, const FeedHandlers& feed) {
   const auto target = parse_quic_url(url);
   if (!target) co_return target.error();
   auto connection =
@@ -50,11 +53,23 @@ asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string&
     conn.streams().deliver([&](std::string_view text) {
       if (!stop) stop = !feed.message(text);
     });
-    return stop;  // otherwise only the connection's end leaves the message loop
+    // A hole in the stream IDs cannot be mended on this connection: start again from a
+    // fresh snapshot. Otherwise only the connection's end leaves the message loop.
+    return stop || conn.streams().resync_needed();
   });
   if (stop) co_return Error{"the receiver stopped"};
-  co_return Error{"QUIC uni stream error: " + (ended ? std::string("connection ended")
-                                                     : ended.error().message)};
+  if (conn.streams().resync_needed()) co_return Error{"a message never arrived: resynchronising"};
+  co_return ended ? Error{"the connection ended"} : ended.error();
+}
+
+}  // namespace
+
+asio::awaitable<Error> quic_read_feed(const std::string& url, const std::string& api_key,
+                                     const QuicClientOptions& options, const FeedHandlers& feed) {
+  Error ended = co_await read_feed(url, api_key, options, feed);
+  // The server's words (a refusing line, a close reason) may echo the key; they are shown.
+  ended.message = without_secret(std::move(ended.message), api_key);
+  co_return ended;
 }
 
 asio::awaitable<Error> quic_connect_and_consume(const std::string& url, const std::string& api_key,

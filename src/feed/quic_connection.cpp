@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <variant>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <gnutls/crypto.h>
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
+
+#include "common/asio_no_throw.hpp"
+#include "common/system_message.hpp"
+#include "feed/feed_failure.hpp"
 
 namespace tickerloom::feed {
 namespace {
@@ -25,7 +26,6 @@ namespace asio = boost::asio;
 using namespace asio::experimental::awaitable_operators;
 using udp = asio::ip::udp;
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr unsigned kClosed = 1;    // the library closed the stream
 constexpr unsigned kReleased = 2;  // the client is done with it
 constexpr std::size_t kMaxDatagramsPerWake = 64;
@@ -61,32 +61,47 @@ ngtcp2_addr addr_of(udp::endpoint& endpoint) {
 
 bool is_server_uni(std::int64_t id) { return (id & 0x3) == 0x3; }
 
-// What a connection close from the server says, in words.
+// What a connection close from the server says, in words; the code is an application's or
+// a transport error's, and a transport close for a TLS alert with no reason names the alert.
 std::string peer_close_text(const ngtcp2_ccerr& ccerr) {
-  std::string text = ccerr.type == NGTCP2_CCERR_TYPE_APPLICATION ? "closed by peer: "
-                                                                  : "connection closed by peer: ";
-  text += std::to_string(ccerr.error_code);
-  if (ccerr.reasonlen > 0) {
-    text += " (" + std::string(reinterpret_cast<const char*>(ccerr.reason), ccerr.reasonlen) + ")";
+  std::string reason(reinterpret_cast<const char*>(ccerr.reason), ccerr.reasonlen);
+  if (reason.empty() && ccerr.type == NGTCP2_CCERR_TYPE_TRANSPORT &&
+      (ccerr.error_code & ~std::uint64_t{0xFF}) == NGTCP2_CRYPTO_ERROR) {
+    const char* name = gnutls_alert_get_name(
+        static_cast<gnutls_alert_description_t>(ccerr.error_code & 0xFF));
+    if (name != nullptr) reason = std::string("TLS alert: ") + name;
   }
-  return text;
+  return server_close_text(ccerr.error_code, reason);
+}
+
+// The idle time the connection ran under: the shorter of the two sides' limits.
+std::chrono::milliseconds idle_limit(ngtcp2_conn* conn) {
+  ngtcp2_duration idle = ngtcp2_conn_get_local_transport_params(conn)->max_idle_timeout;
+  const ngtcp2_transport_params* remote = ngtcp2_conn_get_remote_transport_params(conn);
+  if (remote != nullptr && remote->max_idle_timeout != 0 &&
+      (idle == 0 || remote->max_idle_timeout < idle)) {
+    idle = remote->max_idle_timeout;
+  }
+  return std::chrono::milliseconds(idle / NGTCP2_MILLISECONDS);
 }
 
 }  // namespace
 
-QuicConnection::QuicConnection(const asio::any_io_executor& executor, const QuicTarget& target)
+QuicConnection::QuicConnection(const asio::any_io_executor& executor, const QuicTarget& target,
+                               std::chrono::milliseconds gap_wait)
     : socket_(executor),
       timer_(executor),
       remote_(target.address),
       server_name_(target.server_name),
-      name_is_ip_(target.name_is_ip) {
+      name_is_ip_(target.name_is_ip),
+      streams_(*this, gap_wait) {
   ngtcp2_ccerr_default(&close_error_);
 }
 
 Result<std::unique_ptr<QuicConnection>> QuicConnection::create(const asio::any_io_executor& executor,
                                                                const QuicTarget& target,
                                                                const QuicClientOptions& options) {
-  std::unique_ptr<QuicConnection> conn(new QuicConnection(executor, target));
+  std::unique_ptr<QuicConnection> conn(new QuicConnection(executor, target, options.gap_wait));
   if (auto ok = conn->start(options); !ok) return tl::unexpected(ok.error());
   return conn;
 }
@@ -136,6 +151,7 @@ Result<void> QuicConnection::start(const QuicClientOptions& options) {
   settings.initial_ts = now();
   settings.handshake_timeout =
       static_cast<ngtcp2_duration>(options.handshake_timeout.count()) * NGTCP2_MILLISECONDS;
+  handshake_timeout_ = options.handshake_timeout;
 
   // ngtcp2's transport parameters all default to zero (no streams, no flow-control window,
   // no idle timeout), which would let nothing arrive. The windows are sized so that one
@@ -227,7 +243,11 @@ asio::awaitable<Result<void>> QuicConnection::drive(const std::function<bool()>&
         const ssize_t size = ::recv(socket_.native_handle(), rx_.data(), rx_.size(), MSG_DONTWAIT);
         if (size < 0) {
           if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
-          co_return fail(std::system_category().message(errno));
+          // A closed UDP port answers with ICMP, which the connected socket reports here.
+          if (errno == ECONNREFUSED) {
+            co_return fail("connection refused by " + host_port_text(server_name_, std::to_string(remote_.port())));
+          }
+          co_return fail(system_message(errno));
         }
         ++packets_received_;
         if (auto ok = read_datagram(static_cast<std::size_t>(size)); !ok) co_return ok;
@@ -328,13 +348,18 @@ Error QuicConnection::connection_error(int rv) {
       text = peer_close_text(*ngtcp2_conn_get_ccerr(conn_.get()));
       break;
     case NGTCP2_ERR_IDLE_CLOSE:
-      text = "timed out";
+      text = silence_text(idle_limit(conn_.get()));
       break;
     case NGTCP2_ERR_HANDSHAKE_TIMEOUT:
-      text = "handshake timed out";
+      text = no_answer_text(host_port_text(server_name_, std::to_string(remote_.port())),
+                            handshake_timeout_);
       break;
     case NGTCP2_ERR_CRYPTO:
-      text = "TLS handshake failed: " + (tls_error_.empty() ? alert_text() : tls_error_);
+      // The certificate check's own words, or the alert the TLS stack failed with.
+      text = !tls_error_.empty() ? tls_error_
+                                 : "TLS handshake with " +
+                                       host_port_text(server_name_, std::to_string(remote_.port())) +
+                                       " failed: " + alert_text();
       break;
     case NGTCP2_ERR_CALLBACK_FAILURE:
       text = tls_error_.empty() ? ngtcp2_strerror(rv) : tls_error_;
@@ -422,7 +447,7 @@ int QuicConnection::on_stream_close(ngtcp2_conn*, std::uint32_t, std::int64_t id
 
 int QuicConnection::on_stream_reset(ngtcp2_conn*, std::int64_t id, std::uint64_t, std::uint64_t,
                                     void* self, void*) noexcept {
-  static_cast<QuicConnection*>(self)->streams_.on_end(id);
+  static_cast<QuicConnection*>(self)->streams_.on_reset(id);
   return 0;
 }
 

@@ -67,7 +67,8 @@ class QuicConnection : private QuicStreamControl {
     void operator()(ngtcp2_conn* conn) const { ngtcp2_conn_del(conn); }
   };
 
-  QuicConnection(const boost::asio::any_io_executor& executor, const QuicTarget& target);
+  QuicConnection(const boost::asio::any_io_executor& executor, const QuicTarget& target,
+                 std::chrono::milliseconds gap_wait);
   Result<void> start(const QuicClientOptions& options);
 
   // Feeds one datagram to the library.
@@ -114,7 +115,7 @@ class QuicConnection : private QuicStreamControl {
   QuicTlsSession tls_;                                  // the GnuTLS client session
   ngtcp2_crypto_conn_ref conn_ref_{};                   // how ngtcp2's TLS glue finds conn_
   std::unique_ptr<ngtcp2_conn, ConnFree> conn_;         // the QUIC connection
-  FeedStreams streams_{*this};                          // what the streams carry
+  FeedStreams streams_;                                 // what the streams carry
   std::unordered_map<std::int64_t, unsigned> uni_state_;  // server streams: kClosed/kReleased bits
   std::unordered_set<std::int64_t> given_up_;  // skipped IDs whose stream credit went back early
   std::int64_t response_id_ = -1;      // the client's bidirectional stream, once opened
@@ -122,6 +123,7 @@ class QuicConnection : private QuicStreamControl {
   std::size_t auth_written_ = 0;       // how much of auth_line_ the library has taken
   bool handshake_done_ = false;        // the handshake completed and was accepted
   std::string tls_error_;              // why the certificate or ALPN check refused, if it did
+  std::chrono::milliseconds handshake_timeout_{};  // the handshake's limit, for its time-out text
   ngtcp2_ccerr close_error_{};         // what the close sent at the end carries
   std::uint64_t packets_sent_ = 0;      // datagrams sent
   std::uint64_t packets_received_ = 0;  // datagrams taken in

@@ -2,7 +2,8 @@
 // What a QUIC attempt does with the bytes of its streams, apart from any packet I/O: the
 // response line on the client's bidirectional stream, and one frame per server-opened
 // unidirectional stream, applied strictly one stream at a time in stream-ID order, which is
-// the order in which the server opened them.
+// the order in which the server opened them. A stream ID that never comes leaves a hole no
+// later message may be applied over: the attempt must start again from a fresh snapshot.
 
 #include <chrono>
 #include <cstddef>
@@ -29,7 +30,7 @@ class QuicStreamControl {
   virtual void discarded(std::size_t n) = 0;
   // The client is done with stream id; anything the server still sends on it is unwanted.
   virtual void release(std::int64_t id) = 0;
-  // Stream id never showed up in time and is skipped; if it comes later it is released unread.
+  // Stream id never showed up in time; if it comes later it is released unread.
   virtual void give_up(std::int64_t id) = 0;
 };
 
@@ -42,11 +43,22 @@ class FeedStreams {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long a stream ID that has shown nothing may hold back later streams that have arrived.
-  static constexpr std::chrono::seconds kGapWait{3};
+  // What became of the server's streams so far, for the feed's figures.
+  struct StreamCounts {
+    std::uint64_t received = 0;           // server streams opened
+    std::uint64_t skipped_reset = 0;      // reset by the server before their frame was whole
+    std::uint64_t skipped_short = 0;      // ended before their frame was whole
+    std::uint64_t skipped_oversized = 0;  // announced more than kMaxFramePayload bytes
+    std::uint64_t given_up = 0;           // stream IDs that stayed silent while later ones waited
+
+    bool operator==(const StreamCounts&) const = default;
+  };
 
   // control receives the flow-control credits and releases; it must outlive this object.
-  explicit FeedStreams(QuicStreamControl& control) : control_(control) {}
+  // gap_wait is how long a stream ID may show nothing while later streams wait before the
+  // server is taken to have lost it.
+  FeedStreams(QuicStreamControl& control, std::chrono::milliseconds gap_wait)
+      : control_(control), gap_wait_(gap_wait) {}
 
   // The client's bidirectional stream, whose first line is the authentication response.
   void set_response_stream(std::int64_t id) { response_id_ = id; }
@@ -57,8 +69,11 @@ class FeedStreams {
   // In-order bytes of stream id; fin marks its last byte.
   void on_data(std::int64_t id, std::string_view data, bool fin);
 
-  // Stream id ended in the transport (closed, reset): no more bytes will come.
+  // Stream id ended in the transport (closed): no more bytes will come.
   void on_end(std::int64_t id);
+
+  // The server reset stream id: no more bytes will come, and an unfinished frame counts as reset.
+  void on_reset(std::int64_t id);
 
   // The connection failed; reason is its error text. An unfinished response line fails.
   void on_connection_lost(std::string_view reason) { response_.read_failed(reason); }
@@ -68,13 +83,21 @@ class FeedStreams {
 
   // Applies the finished frames that are next in stream-ID order, one after the other, and
   // releases each stream right after its frame; stops at the first stream that needs more
-  // bytes. A missing stream ID holds back the later ones until kGapWait after now first saw
-  // it missing. Returns how many messages were applied.
+  // bytes, however long it takes. A stream ID that has shown nothing holds back the later
+  // ones; once it has done so for gap_wait from the first call that saw it missing, it is
+  // given up: every stream is released and nothing is applied any more (resync_needed()).
+  // Returns how many messages were applied.
   std::size_t deliver(const std::function<void(std::string_view)>& apply,
                       Clock::time_point now = Clock::now());
 
   // When deliver must run again to give up on a missing stream ID, if one is holding back.
   std::optional<Clock::time_point> gap_deadline() const;
+
+  // A stream ID was given up: the client's state has a hole, and the attempt must end.
+  bool resync_needed() const { return resync_needed_; }
+
+  // What became of the server's streams so far.
+  const StreamCounts& counts() const { return counts_; }
 
   // Server-opened streams not yet released.
   std::size_t waiting_streams() const { return incoming_.size(); }
@@ -83,9 +106,16 @@ class FeedStreams {
   struct Incoming {
     FrameReader frame;   // the stream's one frame, decoded as its bytes arrive
     bool ended = false;  // no more bytes will come
+    bool reset = false;  // the server reset it
   };
 
+  // The response stream ended; an unfinished line fails once its pending bytes are read.
+  void end_response();
+  // Gives up the missing stream next_id_ and releases everything held.
+  void give_up_gap();
+
   QuicStreamControl& control_;
+  std::chrono::milliseconds gap_wait_;  // how long a missing stream ID may hold back later ones
   std::int64_t response_id_ = -1;
   std::string response_pending_;  // bytes of the response stream not yet read
   bool response_ended_ = false;
@@ -93,7 +123,9 @@ class FeedStreams {
   std::map<std::int64_t, Incoming> incoming_;  // open, unreleased server streams by ID
   std::int64_t next_id_ = 3;                    // the server stream whose message comes next
   std::optional<Clock::time_point> gap_since_;  // when next_id_ was first seen missing
-  std::vector<std::int64_t> late_;  // streams that opened after their turn: released unread
+  bool resync_needed_ = false;                  // next_id_ was given up: nothing more applies
+  std::vector<std::int64_t> late_;  // streams that opened after the give-up: released unread
+  StreamCounts counts_;             // what became of the server's streams
 };
 
 }  // namespace tickerloom::feed

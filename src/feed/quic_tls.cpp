@@ -5,6 +5,8 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include "feed/feed_failure.hpp"
+
 namespace tickerloom::feed {
 namespace {
 
@@ -71,8 +73,10 @@ Result<void> QuicServerVerifier::verify(const std::vector<std::string_view>& der
   const int ok = X509_verify_cert(ctx.get());
   ERR_clear_error();
   if (ok != 1) {
-    return fail(std::string("certificate verification failed: ") +
-                X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get())));
+    // The current certificate is the one the check stopped at.
+    return fail(certificate_failure_text(X509_STORE_CTX_get_error(ctx.get()),
+                                         X509_STORE_CTX_get_current_cert(ctx.get()), leaf.get(),
+                                         name));
   }
   return {};
 }

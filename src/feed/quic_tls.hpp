@@ -34,7 +34,8 @@ class QuicServerVerifier {
   // Loads the default trust store; one verifier per attempt.
   static Result<std::shared_ptr<const QuicServerVerifier>> create();
 
-  // Checks der_chain (end-entity first, then the intermediates the server sent) for name.
+  // Checks der_chain (end-entity first, then the intermediates the server sent) for name; a
+  // refusal carries certificate_failure_text's words, as the WebSocket client's does.
   Result<void> verify(const std::vector<std::string_view>& der_chain, const std::string& name,
                       bool name_is_ip) const;
 

@@ -4,11 +4,15 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#include "common/system_message.hpp"
+#include "feed/feed_failure.hpp"
 
 namespace tickerloom::feed {
 namespace {
@@ -66,8 +70,26 @@ struct AddrinfoFree {
 };
 
 std::string resolver_error_text(int code, int saved_errno) {
-  if (code == EAI_SYSTEM) return std::strerror(saved_errno);
+  if (code == EAI_SYSTEM) return system_message(saved_errno);
   return gai_strerror(code);
+}
+
+// RFC 3986: a letter, then letters, digits, "+", "-" and ".".
+bool is_scheme(std::string_view text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (text.empty() || !letter(text.front())) return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// A piece of the URL as an error text may show it: never what follows a "?" or "#" (a key
+// put in a query) nor what precedes an "@" (user information).
+std::string shown_part(std::string_view part) {
+  if (const auto at = part.rfind('@'); at != std::string_view::npos) part.remove_prefix(at + 1);
+  std::string out(part.substr(0, part.find_first_of("?#")));
+  if (out.size() < part.size()) out += "...";
+  return out;
 }
 
 bool is_ip_literal(const std::string& text) {
@@ -90,19 +112,27 @@ Result<unsigned short> parse_port(std::string_view text) {
 }
 
 Result<QuicTarget> parse_quic_url(std::string_view url) {
-  if (!url.starts_with(kScheme)) return fail("QUIC URL must start with quic://");
+  if (!url.starts_with(kScheme)) {
+    const auto end = url.find("://");
+    if (end != std::string_view::npos && is_scheme(url.substr(0, end))) {
+      return fail("unsupported URL scheme \"" + std::string(url.substr(0, end)) +
+                  "\" (use quic://)");
+    }
+    return fail("invalid URL: QUIC URL must start with quic://");
+  }
   const std::string_view rest = url.substr(kScheme.size());
   if (auto literal = parse_socket_literal(rest)) return *literal;
 
   const auto colon = rest.rfind(':');
   if (colon == std::string_view::npos) {
-    return fail("QUIC URL must include port: " + std::string(rest));
+    return fail("invalid URL: QUIC URL must include port: " + shown_part(rest));
   }
   const std::string host(rest.substr(0, colon));
   const std::string_view port_text = rest.substr(colon + 1);
   const auto port = parse_port(port_text);
   if (!port) {
-    return fail("Invalid port '" + std::string(port_text) + "': " + port.error().message);
+    return fail("invalid URL: invalid port '" + shown_part(port_text) +
+                "': " + port.error().message);
   }
 
   // A blocking lookup on the feed task's thread, as the attempt needs the answer anyway.
@@ -114,9 +144,11 @@ Result<QuicTarget> parse_quic_url(std::string_view url) {
   const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &raw);
   const int saved_errno = errno;
   std::unique_ptr<addrinfo, AddrinfoFree> list(raw);
+  if (rc == EAI_NONAME || rc == EAI_NODATA || rc == EAI_AGAIN || rc == EAI_FAIL) {
+    return fail(unresolved_text(shown_part(host)));
+  }
   if (rc != 0) {
-    return fail("DNS resolution failed for '" + host + "': " +
-                resolver_error_text(rc, saved_errno));
+    return fail("cannot look up " + shown_part(host) + ": " + resolver_error_text(rc, saved_errno));
   }
   for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
     if (ai->ai_family == AF_INET) {
@@ -134,7 +166,7 @@ Result<QuicTarget> parse_quic_url(std::string_view url) {
                         host, is_ip_literal(host)};
     }
   }
-  return fail("No addresses found for '" + host + "'");
+  return fail(unresolved_text(shown_part(host)));
 }
 
 }  // namespace tickerloom::feed

@@ -21,6 +21,9 @@ struct QuicTarget {
 
 // Parses "quic://HOST:PORT". Address literals ("1.2.3.4:5", "[::1]:5") are taken as they are;
 // any other host is resolved synchronously and its first address is used, whatever its family.
+// The error texts are the user's: 'unsupported URL scheme "https" (use quic://)',
+// "invalid URL: " and the parser's words, "HOST does not resolve"; none shows a query or
+// user information the URL holds.
 Result<QuicTarget> parse_quic_url(std::string_view url);
 
 // Parses a decimal port: digits with one optional leading "+", at most 65535. The error texts

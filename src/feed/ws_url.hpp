@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.hpp"
 
@@ -22,7 +23,9 @@ struct WsUrl {
 };
 
 // Parses an absolute ws/wss URL (scheme letters in any case); any other scheme, a missing
-// or IPvFuture host, or a port outside 1..65535 is an error.
+// or IPvFuture host, or a port outside 1..65535 is an error, worded for the user:
+// 'unsupported URL scheme "http" (use ws:// or wss://)' or "invalid URL: " and why. No
+// error text holds the URL's query.
 Result<WsUrl> parse_ws_url(std::string_view url);
 
 // url with "api_key=<key>" appended after "?" (or "&" when url already has a "?").
@@ -33,5 +36,9 @@ std::string ws_connection_url(std::string_view url, const std::optional<std::str
 // url as a user may see it: the value of every api_key parameter replaced by "***" (whatever
 // its length), user information and fragment dropped; "(invalid URL)" when it does not parse.
 std::string shown_url(std::string_view url);
+
+// The values of url's api_key parameters, each as written and percent-decoded, so that
+// texts from the server can be kept free of them; none when url does not parse.
+std::vector<std::string> api_key_values(std::string_view url);
 
 }  // namespace tickerloom::feed

@@ -1,6 +1,7 @@
 #include "shell/keys.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "state/app_watch.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
+#include "ui/screen.hpp"
 
 namespace tickerloom {
 namespace {
@@ -80,10 +83,13 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       app.scroll = 0;
     } else if (key.ch == U'?') {
       app.help_open = true;
+      app.help_scroll = 0;
     } else if (key.ch == U'a') {
       set_alerts(app, !app.alerts_on);
     } else if (key.ch == U'!') {
       app.alert_log_open = true;
+    } else if (key.ch == U'i') {
+      app.feed_open = true;
     } else if (key.ch == U'q') {
       return true;
     } else if (key.ch == U'c' && (key.mods & term::kControl) != 0) {
@@ -112,6 +118,38 @@ bool closes_overlay(const term::KeyEvent& key, char32_t opener) {
   return key.code == KeyCode::Esc || (key.code == KeyCode::Char && (key.ch == opener || key.ch == U'q'));
 }
 
+// The help's window on the screen whose table shows page_size lines: handle_key sees the screen
+// only through page_size, and the layout spends the same lines around the table at every height
+// that has one, so the screen's height follows from it. A screen too low for a table counts as
+// 3 lines (the border and one help line), where every line stays reachable; render_help clamps
+// to the real screen as well.
+ui::HelpWindow help_window_for(std::size_t page_size) {
+  constexpr std::uint16_t kTall = 200;
+  const std::size_t around = kTall - ui::table_page_size(term::Rect{0, 0, 80, kTall});
+  return ui::help_window(page_size > 0 ? page_size + around : 3);
+}
+
+// While the help is open: scroll it or close it.
+void handle_help_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+  if (closes_overlay(key, U'?')) {
+    app.help_open = false;
+    return;
+  }
+  const ui::HelpWindow window = help_window_for(page_size);
+  // Steps start from the first line on screen, so a value kept from a lower screen moves at once.
+  const std::size_t from = std::min(app.help_scroll, window.limit);
+  const bool is_char = key.code == KeyCode::Char;
+  if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
+    app.help_scroll = from > 0 ? from - 1 : 0;
+  } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
+    app.help_scroll = std::min(from + 1, window.limit);
+  } else if (key.code == KeyCode::PageUp) {
+    app.help_scroll = from > window.page ? from - window.page : 0;
+  } else if (key.code == KeyCode::PageDown) {
+    app.help_scroll = std::min(from + window.page, window.limit);
+  }
+}
+
 }  // namespace
 
 std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size) {
@@ -122,11 +160,15 @@ std::size_t scroll_up(const App& app, std::size_t lines) { return app.scroll > l
 
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
   if (app.help_open) {
-    if (closes_overlay(key, U'?')) app.help_open = false;
+    handle_help_key(key, app, page_size);
     return false;
   }
   if (app.alert_log_open) {
     if (closes_overlay(key, U'!')) app.alert_log_open = false;
+    return false;
+  }
+  if (app.feed_open) {
+    if (closes_overlay(key, U'i')) app.feed_open = false;
     return false;
   }
   if (app.detail) {

@@ -13,7 +13,7 @@
 namespace tickerloom {
 
 void handle_mouse(const term::MouseEvent& mouse, App& app, std::size_t page_size, term::Rect screen) {
-  if (app.help_open || app.alert_log_open || app.detail) return;
+  if (app.help_open || app.alert_log_open || app.feed_open || app.detail) return;
   switch (mouse.kind) {
     case term::MouseKind::ScrollUp:
       app.scroll = scroll_up(app, kWheelLines);

@@ -1,6 +1,7 @@
 #include "shell/ui_loop.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,10 +48,6 @@ AlertsAfterFrame after_frame(Shared& shared, const std::optional<ShownTop>& show
 
 }  // namespace
 
-std::uint16_t page_size(const Result<term::Size>& size) {
-  return size ? ui::table_page_size(term::Rect{0, 0, size->columns, size->rows}) : 20;
-}
-
 Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtime) {
   term::ScreenMode screen(STDIN_FILENO, STDOUT_FILENO);
   if (auto r = screen.enter(); !r) return r;
@@ -59,7 +56,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   if (!terminal) return tl::unexpected(terminal.error());
 
   auto shared = make_shared_state(args.max_rows);
-  const FeedTask feed = start_feed(runtime, choose_feed(args), shared);
+  start_feed(runtime, choose_feed(args), shared);
 
   auto created = term::InputReader::create(STDIN_FILENO, STDOUT_FILENO);
   if (!created) return tl::unexpected(created.error());
@@ -70,16 +67,14 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   RedrawPacer pacer;
 
   for (;;) {
-    const auto size = term::terminal_size(STDOUT_FILENO);
-    const std::uint16_t page = page_size(size);
-    // Clicks are placed on the screen of this size; without one no tab is hit.
-    const term::Rect screen = size ? term::Rect{0, 0, size->columns, size->rows} : term::Rect{};
-
     const auto now = std::chrono::steady_clock::now();
     shared->updates.take();  // taken before the state is read: later news wakes the loop again
     std::optional<ShownTop> shown;
     if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now, &shown); !r) return r;
     pacer.drawn(now);
+    // Paging and clicks go by the screen as this frame drew it, sized by the frame's one query.
+    const term::Rect screen = terminal->area();
+    const std::uint16_t page = ui::table_page_size(screen);
     const AlertsAfterFrame alerts = after_frame(*shared, shown, now);
     if (alerts.bell) {
       if (auto r = terminal->bell(); !r) return r;

@@ -2,19 +2,12 @@
 // The program's life after option parsing: terminal set-up, the user-interface loop
 // on the main thread, and the shutdown.
 
-#include <cstdint>
-
 #include <boost/asio/any_io_executor.hpp>
 
 #include "common/error.hpp"
 #include "shell/options.hpp"
-#include "term/terminal.hpp"
 
 namespace tickerloom {
-
-// Page size for a terminal-size query: the table's height on that screen; 20 when the
-// query failed.
-std::uint16_t page_size(const Result<term::Size>& size);
 
 // Sets the terminal up, starts the feed task on the runtime, runs the loop until a
 // quit and restores the terminal. The terminal is restored on failures too.

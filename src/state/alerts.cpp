@@ -1,66 +1,10 @@
 #include "state/alerts.hpp"
 
 #include <algorithm>
-#include <array>
-#include <functional>
-#include <utility>
-
-#include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "state/symbol_map.hpp"
 
 namespace tickerloom {
-namespace {
-
-// Hashes a symbol given as a string or a view, so lookups need no string.
-struct SymbolHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view sym) const noexcept { return boost::hash<std::string_view>{}(sym); }
-};
-
-template <class V>
-using SymbolTable = boost::unordered_flat_map<std::string, V, SymbolHash, std::equal_to<>>;
-
-}  // namespace
-
-struct Alerts::BySymbol {
-  SymbolTable<std::array<std::optional<SteadyTime>, 2>> last_raised;  // per event, for the cooldown
-  SymbolTable<SteadyTime> highlight_until;  // the highlighted symbols and when each highlight ends
-};
-
-Alerts::Alerts() : by_symbol_(std::make_unique<BySymbol>()) {}
-
-Alerts::Alerts(const Alerts& other)
-    : log_(other.log_),
-      by_symbol_(std::make_unique<BySymbol>(*other.by_symbol_)),
-      highlights_(other.highlights_),
-      border_until_(other.border_until_),
-      top_(other.top_),
-      bell_due_(other.bell_due_),
-      last_bell_(other.last_bell_),
-      version_(other.version_) {}
-
-Alerts::Alerts(Alerts&& other) noexcept : Alerts() { *this = std::move(other); }
-
-Alerts::~Alerts() = default;
-
-Alerts& Alerts::operator=(const Alerts& other) {
-  if (this != &other) *this = Alerts(other);
-  return *this;
-}
-
-Alerts& Alerts::operator=(Alerts&& other) noexcept {
-  log_ = std::move(other.log_);
-  std::swap(by_symbol_, other.by_symbol_);  // other keeps a table, so it stays usable
-  highlights_ = std::move(other.highlights_);
-  border_until_ = other.border_until_;
-  top_ = std::move(other.top_);
-  bell_due_ = other.bell_due_;
-  last_bell_ = other.last_bell_;
-  version_ = other.version_;
-  return *this;
-}
 
 std::string_view event_text(AlertEvent event) {
   switch (event) {
@@ -74,10 +18,10 @@ std::string_view event_text(AlertEvent event) {
 
 static_assert(kTopRows == 10, "event_text names the top rows");
 
-bool Alerts::check_new_high(const SymbolRow& old, const SymbolRow& row, const AlertTime& now) {
+bool Alerts::check_new_high(SymbolId id, const SymbolRow& old, const SymbolRow& row, const AlertTime& now) {
   // A first hod (old had none) is where the day starts, not a new high.
   const bool higher = row.hodc > old.hodc || (old.hod > 0.0 && row.hod > old.hod);
-  return higher && raise(row, AlertEvent::NewHigh, now);
+  return higher && raise(id, row, AlertEvent::NewHigh, now);
 }
 
 bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now) {
@@ -85,7 +29,9 @@ bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const Alert
   if (top_ && top_->tab == shown.tab && top_->search == shown.search) {
     for (const std::string& sym : shown.syms) {
       if (std::find(top_->syms.begin(), top_->syms.end(), sym) != top_->syms.end()) continue;
-      if (const std::optional<SymbolRow> row = rows.find(sym)) raised = raise(*row, AlertEvent::TopRows, now) || raised;
+      if (const std::optional<std::size_t> slot = rows.slot_of(sym)) {
+        raised = raise(rows.id(*slot), rows.row(*slot), AlertEvent::TopRows, now) || raised;
+      }
     }
   }
   top_ = shown;
@@ -95,7 +41,7 @@ bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const Alert
 void Alerts::reset_top() { top_.reset(); }
 
 void Alerts::clear_marks() {
-  by_symbol_->highlight_until.clear();
+  highlight_until_.clear();
   highlights_.clear();
   border_until_.reset();
   bell_due_ = false;
@@ -109,11 +55,8 @@ bool Alerts::take_bell(SteadyTime now) {
   return true;
 }
 
-bool Alerts::highlighted(std::string_view sym, SteadyTime now) const {
-  const auto& until = by_symbol_->highlight_until;
-  if (until.empty()) return false;
-  const auto it = until.find(sym);
-  return it != until.end() && now < it->second;
+bool Alerts::highlighted(SymbolId id, SteadyTime now) const {
+  return id < highlight_until_.size() && highlight_until_[id] && now < *highlight_until_[id];
 }
 
 const Alert* Alerts::on_border(SteadyTime now) const {
@@ -127,8 +70,9 @@ AlertDisplay Alerts::display(SteadyTime now) const {
   return AlertDisplay{version_, static_cast<std::size_t>(highlights_.end() - first_on), on_border(now) != nullptr};
 }
 
-bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now) {
-  std::optional<SteadyTime>& last = by_symbol_->last_raised.try_emplace(row.sym).first->second[static_cast<std::size_t>(event)];
+bool Alerts::raise(SymbolId id, const SymbolRow& row, AlertEvent event, const AlertTime& now) {
+  if (id >= last_raised_.size()) last_raised_.resize(id + 1);
+  std::optional<SteadyTime>& last = last_raised_[id][static_cast<std::size_t>(event)];
   if (last && now.at - *last < kAlertCooldown) return false;
   last = now.at;
 
@@ -137,8 +81,9 @@ bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now)
 
   drop_ended_highlights(now.at);
   const SteadyTime until = now.at + kRowHighlight;
-  by_symbol_->highlight_until.insert_or_assign(row.sym, until);
-  highlights_.push_back(Highlight{until, row.sym});
+  if (id >= highlight_until_.size()) highlight_until_.resize(id + 1);
+  highlight_until_[id] = until;
+  highlights_.push_back(Highlight{until, id});
 
   border_until_ = now.at + kBorderTime;
   bell_due_ = true;
@@ -147,11 +92,10 @@ bool Alerts::raise(const SymbolRow& row, AlertEvent event, const AlertTime& now)
 }
 
 void Alerts::drop_ended_highlights(SteadyTime now) {
-  auto& until = by_symbol_->highlight_until;
   while (!highlights_.empty() && highlights_.front().until <= now) {
-    const auto it = until.find(highlights_.front().sym);
     // A symbol raised again since keeps its later highlight.
-    if (it != until.end() && it->second <= now) until.erase(it);
+    std::optional<SteadyTime>& until = highlight_until_[highlights_.front().id];
+    if (until && *until <= now) until.reset();
     highlights_.pop_front();
   }
 }

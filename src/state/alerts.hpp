@@ -4,17 +4,18 @@
 // alerts that come together) and what the screen shows of them for how long. Time is passed
 // in, so nothing here reads a clock.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "state/records.hpp"
+#include "state/symbol_table.hpp"
 
 namespace tickerloom {
 
@@ -90,17 +91,15 @@ struct AlertDisplay {
 // the checks here run whenever they are called.
 class Alerts {
  public:
-  // No alerts, no marks, no baseline. Copies are deep; a moved-from Alerts stays usable.
-  Alerts();
-  Alerts(const Alerts& other);
-  Alerts(Alerts&& other) noexcept;
-  ~Alerts();
-  Alerts& operator=(const Alerts& other);
-  Alerts& operator=(Alerts&& other) noexcept;
+  // No alerts, no marks, no baseline.
+  Alerts() = default;
+  // Nothing copies the alerts of a session.
+  Alerts(const Alerts&) = delete;
+  Alerts& operator=(const Alerts&) = delete;
 
-  // Raises a new-high alert for row, the update of old, when it has a higher hodc, or a
-  // higher hod where old had one above 0. Returns whether an alert was raised.
-  bool check_new_high(const SymbolRow& old, const SymbolRow& row, const AlertTime& now);
+  // Raises a new-high alert for row, the update of old, of the symbol numbered id, when it has a
+  // higher hodc, or a higher hod where old had one above 0. Returns whether an alert was raised.
+  bool check_new_high(SymbolId id, const SymbolRow& old, const SymbolRow& row, const AlertTime& now);
 
   // Compares the top rows a frame showed with the last ones seen: when both are of the same
   // view and search, each symbol of shown not among the last raises a top-rows alert with its
@@ -120,8 +119,8 @@ class Alerts {
   // bell is at least kBellInterval ago. A bell held back by the interval rings later.
   bool take_bell(SteadyTime now);
 
-  // Whether sym's row is still to show in reverse video at now.
-  bool highlighted(std::string_view sym, SteadyTime now) const;
+  // Whether the row of the symbol numbered id is still to show in reverse video at now.
+  bool highlighted(SymbolId id, SteadyTime now) const;
 
   // The newest alert while it is to show on the border at now; otherwise null.
   const Alert* on_border(SteadyTime now) const;
@@ -136,23 +135,23 @@ class Alerts {
   std::uint64_t version() const { return version_; }
 
  private:
-  // Raises event for row at now unless the symbol's cooldown for it is still running.
-  bool raise(const SymbolRow& row, AlertEvent event, const AlertTime& now);
+  // Raises event for row, of the symbol numbered id, at now unless the symbol's cooldown for it
+  // is still running.
+  bool raise(SymbolId id, const SymbolRow& row, AlertEvent event, const AlertTime& now);
   // Drops the highlights that ended by now.
   void drop_ended_highlights(SteadyTime now);
 
   // A symbol's row highlighted until a moment.
   struct Highlight {
     SteadyTime until;
-    std::string sym;
+    SymbolId id;
   };
-  // Per symbol: when each event last alerted (the cooldowns), and when a highlight ends. Boost
-  // flat maps, kept out of this header like SymbolMap's index; every rising row of an update
-  // looks its symbol up here while alerts are on. Never null, also after a move.
-  struct BySymbol;
 
   std::deque<Alert> log_;  // newest first
-  std::unique_ptr<BySymbol> by_symbol_;
+  // By id, grown to the highest id that alerted: when each event last alerted (the cooldowns).
+  std::vector<std::array<std::optional<SteadyTime>, 2>> last_raised_;
+  // By id, grown to the highest id highlighted: when its highlight ends, if it has one.
+  std::vector<std::optional<SteadyTime>> highlight_until_;
   std::deque<Highlight> highlights_;        // the highlights in the order raised, oldest first
   std::optional<SteadyTime> border_until_;  // when the newest alert leaves the border
   std::optional<ShownTop> top_;             // the last top rows seen

@@ -42,33 +42,27 @@ void apply_message(App& app, WsMessage& message) {
 void record_prices(App& app, const WsMessage& message, WallTime at) {
   if (message.kind == MessageKind::Snapshot || message.kind == MessageKind::Update) {
     // A snapshot brings highs made while the client was not looking: they set the count only.
-    app.history.record(message.symbols(), at, message.kind == MessageKind::Update);
+    app.history.record(message.symbols(), app.symbols.row_ids(), at, message.kind == MessageKind::Update);
   }
 }
 
 namespace {
 
 // Parses text and applies it under the lock; counted texts are messages received, counted
-// whether or not they parse.
+// whether or not they parse, without the lock.
 void apply_text(Shared& shared, std::string_view text, MessageReader& reader, bool counted) {
+  if (counted) shared.app.feed.traffic.received(text.size(), std::chrono::steady_clock::now());
   WsMessage& message = reader.message();
-  if (!reader.read(text) || message.kind == MessageKind::Ping) {
-    if (counted) {
-      std::lock_guard lock(shared.m);
-      shared.app.feed.received(text.size(), std::chrono::steady_clock::now());
-    }
-    return;
-  }
+  if (!reader.read(text) || message.kind == MessageKind::Ping) return;
   {
     std::lock_guard lock(shared.m);
-    if (counted) shared.app.feed.received(text.size(), std::chrono::steady_clock::now());
-    record_prices(shared.app, message, std::chrono::system_clock::now());
     if (shared.app.alerts_on) {
       apply_message(shared.app, message,
                     AlertTime{std::chrono::steady_clock::now(), local_time_text(std::chrono::system_clock::now())});
     } else {
       apply_message(shared.app, message);
     }
+    record_prices(shared.app, message, std::chrono::system_clock::now());
     shared.app.last_message_at = std::chrono::steady_clock::now();
   }
   shared.updates.notify();
@@ -95,8 +89,8 @@ void set_connected(Shared& shared, bool connected) {
   App& app = shared.app;
   if (connected && !app.connected) {
     app.feed.attempts = 0;
-    app.feed.connection = {};
-    app.feed.rate = {};
+    app.feed.at_connect = app.feed.traffic.total();
+    app.feed.connected_at = std::chrono::steady_clock::now();
   }
   change_connected(app, connected);
 }

@@ -52,7 +52,7 @@ struct App : ViewState {
   // The initial state with the row cap of views 0..7.
   explicit App(std::size_t row_cap) : max_rows(row_cap) {}
 
-  SymbolMap symbols;           // one row per symbol, keyed by its sym
+  SymbolMap symbols;           // one row per symbol, keyed by its sym; every symbol's id
   std::vector<AhRow> ah_rows;  // the last after-hours list, in message order
   bool connected = false;      // whether the feed is connected
   std::optional<SteadyTime> last_message_at;  // when the feed last changed the rows; none yet
@@ -60,7 +60,7 @@ struct App : ViewState {
   FeedStatus feed;             // the connection's address, history, last failure and counts
   const std::size_t max_rows;  // cap on the rows of views 0..7; fixed at creation
   Alerts alerts;               // raised alerts and their marks; checked only while alerts_on
-  PriceHistory history;        // the prices and new highs seen per symbol
+  PriceHistory history;        // the prices and new highs seen per symbol, by id in symbols
   std::vector<SymbolRow> kept_rows;  // the last rows of watched symbols and of the detail's that left the feed
 };
 
@@ -104,7 +104,7 @@ void note_attempt_ended(Shared& shared, std::string why, SteadyTime retry_at);
 void note_quic_stats(Shared& shared, const QuicFeedStats& stats);
 
 // Records the prices and new highs of a snapshot or an update in app.history, dated at; the
-// caller holds the lock and applies the message after.
+// caller holds the lock and has just applied the message (its rows' ids come from that change).
 void record_prices(App& app, const WsMessage& message, WallTime at);
 
 // Applies a parsed message to the state; the caller holds the lock. The rows are swapped in,

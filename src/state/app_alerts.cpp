@@ -15,7 +15,7 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
     for (const SymbolRow& row : message.symbols()) {
       if (const std::optional<std::size_t> slot = app.symbols.slot_of(row.sym)) {
         app.symbols.row_into(*slot, old);
-        app.alerts.check_new_high(old, row, now);
+        app.alerts.check_new_high(app.symbols.id(*slot), old, row, now);
       }
     }
   }
@@ -28,6 +28,12 @@ bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now) {
     return false;
   }
   return app.alerts.check_top(shown, app.symbols, now);
+}
+
+bool row_highlighted(const App& app, std::string_view sym, SteadyTime now) {
+  if (!app.alerts_on) return false;
+  const std::optional<SymbolId> id = app.symbols.id_of(sym);
+  return id && app.alerts.highlighted(*id, now);
 }
 
 AlertDisplay alert_display(const App& app, SteadyTime now) {

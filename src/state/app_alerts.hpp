@@ -2,6 +2,8 @@
 // How alerts meet the state: turning them on and off, the new-high check on the way in of an
 // update, the top-rows check of what a frame showed, and what the screen shows of them.
 
+#include <string_view>
+
 #include "state/alerts.hpp"
 #include "state/app.hpp"
 #include "state/parse.hpp"
@@ -22,6 +24,10 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now);
 // data than the state now holds (a message landed since the frame) are passed over: the next
 // frame shows the new rows. Returns whether an alert was raised.
 bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now);
+
+// Whether the row of sym is to show in reverse video at now: alerts are on and one of them
+// highlights it.
+bool row_highlighted(const App& app, std::string_view sym, SteadyTime now);
 
 // What the screen shows of the alerts at now; a constant while they are off.
 AlertDisplay alert_display(const App& app, SteadyTime now);

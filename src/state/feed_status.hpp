@@ -1,9 +1,11 @@
 #pragma once
 // What the client knows of its feed connection beyond connected: where it goes, since when it
 // is up or down, why the last attempt failed, and how much has come in. The feed task writes
-// it under the state's lock; the feed overlay and the freshness border read it.
+// it under the state's lock, but for the traffic counts, which need none; the feed overlay and
+// the freshness border read it.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -11,31 +13,45 @@
 
 namespace tickerloom {
 
-// Messages counted per whole second of the monotonic clock, for a rate over a recent window.
-class MessageRate {
- public:
-  // Seconds the rate looks back over.
-  static constexpr std::size_t kSeconds = 10;
-
-  // Counts one message at now.
-  void count(std::chrono::steady_clock::time_point now);
-  // Messages per second over the kSeconds whole seconds before now's (now's own second,
-  // still running, is left out so the figure does not sag at the start of each second).
-  double per_second(std::chrono::steady_clock::time_point now) const;
-
-  bool operator==(const MessageRate&) const = default;
-
- private:
-  std::array<std::uint64_t, kSeconds + 1> counts_{};  // by second number modulo the size
-  std::array<std::int64_t, kSeconds + 1> second_{};   // which second each count is for
-};
-
 // Messages and their payload bytes.
 struct FeedCounts {
   std::uint64_t messages = 0;
   std::uint64_t bytes = 0;
 
   bool operator==(const FeedCounts&) const = default;
+};
+
+// What has come in over the feed, counted by the feed task without the state's lock (a ping
+// or a bad text never waits for a frame) and read by the screen at any time. Only one thread
+// counts; each figure is exact, two figures read together may be one message apart.
+class FeedTraffic {
+ public:
+  using SteadyTime = std::chrono::steady_clock::time_point;
+  // Seconds the rate looks back over.
+  static constexpr std::size_t kRateSeconds = 10;
+
+  FeedTraffic() = default;
+  // A copy of the figures as they stand (for tests that compare whole states).
+  FeedTraffic(const FeedTraffic& other) { *this = other; }
+  FeedTraffic& operator=(const FeedTraffic& other);
+
+  // A message of size bytes arrived at now; the feed task's thread only.
+  void received(std::size_t size, SteadyTime now);
+  // Everything received since the program started.
+  FeedCounts total() const;
+  // When the last message arrived; none yet.
+  std::optional<SteadyTime> last_received_at() const;
+  // Messages a second over the kRateSeconds whole seconds before now's (its own second, still
+  // running, is left out so the figure does not sag as each second starts), counting none
+  // from before from's second.
+  double per_second(SteadyTime now, SteadyTime from) const;
+
+ private:
+  std::atomic<std::uint64_t> messages_{0};
+  std::atomic<std::uint64_t> bytes_{0};
+  std::atomic<std::int64_t> last_ns_{0};  // steady-clock nanoseconds; 0 before any message
+  // By second number modulo the size: the second in the high bits, its count in the low 24.
+  std::array<std::atomic<std::uint64_t>, kRateSeconds + 1> seconds_{};
 };
 
 // QUIC figures of the current attempt, as far as the library and the client know them.
@@ -64,14 +80,15 @@ struct FeedStatus {
   unsigned attempts = 0;          // attempts started since the feed was last connected
   std::string last_failure;       // why the last attempt ended, in the user's words
   std::optional<WallTime> last_failure_at;
-  FeedCounts connection;          // received over the current (or last) connection
-  FeedCounts run;                 // received since the program started
-  std::optional<SteadyTime> last_received_at;  // any message, pings included; none yet
-  MessageRate rate;               // messages of the current connection
+  FeedTraffic traffic;            // every message received, pings included
+  FeedCounts at_connect;          // traffic's total when the current (or last) connection began
+  SteadyTime connected_at{};      // when it began
   std::optional<QuicFeedStats> quic;  // QUIC attempts only; reset at each
 
-  // A message of size bytes arrived at now.
-  void received(std::size_t size, SteadyTime now);
+  // Received over the current (or last) connection.
+  FeedCounts connection() const;
+  // Messages a second of the current connection over the last seconds, as of now.
+  double rate(SteadyTime now) const { return traffic.per_second(now, connected_at); }
 };
 
 }  // namespace tickerloom

@@ -1,7 +1,5 @@
 #include "state/parse.hpp"
 
-#include <malloc.h>
-
 #include <simdjson.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/allocator_policy.hpp"
 #include "state/json_numbers.hpp"
 
 namespace tickerloom {
@@ -439,11 +438,8 @@ void MessageReader::trim() {
   };
   keep(message_.symbol_rows, std::clamp(largest_update_, kFewRecords, kKeepRecords));
   keep(message_.ah_rows, kKeepRecords);
-  // A snapshot's records and parser buffers are gone now, but the names and sectors of its
-  // records were small blocks among others on the heap, which stay resident unless freed
-  // pages are handed back: about 100 KiB at 10,000 symbols. Only after a snapshot: a feed of
-  // huge updates would otherwise walk the heap after every message.
-  if (gave_back && message_.kind == MessageKind::Snapshot) malloc_trim(0);
+  // A snapshot's records and parser buffers are gone now (see state/allocator_policy.hpp).
+  if (gave_back && message_.kind == MessageKind::Snapshot) return_freed_pages();
   message_.kind = MessageKind::Ping;
   message_.symbol_count = 0;
   message_.ah_count = 0;

@@ -1,44 +1,21 @@
 #include "state/price_history.hpp"
 
 #include <algorithm>
-#include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
-#include <tuple>
-
-#include "state/symbol_index.hpp"
 
 namespace tickerloom {
 namespace {
-
-// What checking a row reads, and a changed row writes besides its price: kept in the index
-// entry itself, so that an unchanged row costs the one lookup.
-struct Head {
-  float last = 0.0F;           // the newest price, when count > 0
-  std::uint32_t hodc = 0;      // the last hodc seen
-  std::uint32_t place = 0;     // where the symbol's ring is; without one, the tick of its one price
-  std::uint8_t next = 0;       // where the next price goes in the ring
-  std::uint8_t count = 0;      // prices held
-  std::uint8_t next_high = 0;  // where the next new high goes, or kNoRing
-  std::uint8_t highs = 0;      // new highs held
-};
 
 // The next_high of a symbol that has no ring yet: it holds at most one price, kept in its head
 // (last, and the tick in place). Most symbols of a large snapshot never change price, or only
 // long after, so a ring is made only for a second price or a first new high.
 constexpr std::uint8_t kNoRing = UINT8_MAX;
+// The next_high of an id never recorded.
+constexpr std::uint8_t kUnseen = UINT8_MAX - 1;
 
-static_assert(sizeof(Head) == 16, "an index entry of a short symbol takes 24 bytes");
-static_assert(kHistoryPrices <= 255 && kHistoryHighs < kNoRing, "the ring counts are bytes");
-
-// One price and its moment, written together when the price changes.
-struct Point {
-  float price = 0.0F;
-  std::uint32_t tick = 0;
-};
-using Points = std::array<Point, kHistoryPrices>;
-// The moments of the last new highs, in kHistoryTick.
-using Highs = std::array<std::uint32_t, kHistoryHighs>;
+static_assert(kHistoryPrices <= 255 && kHistoryHighs < kUnseen, "the ring counts are bytes");
 
 // The price as kept: a float, so that a ring stays small (its cents are exact up to about
 // 130,000); a price beyond the float range is kept as the largest float.
@@ -48,91 +25,52 @@ float kept_price(double last) {
 
 }  // namespace
 
-// The index holds what checking a row needs; the prices and the moments of new highs are
-// arrays of their own, written only when a row changes them. Moments are counted in
-// kHistoryTick since the history's first.
-struct PriceHistory::Table {
-  // The tick of at; a moment before the first one (the clock was set back) counts as the first.
-  std::uint32_t tick_of(WallTime at) {
-    if (!epoch) epoch = at;
-    if (at <= *epoch) return 0;
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(at - *epoch) / kHistoryTick;
-    return static_cast<std::uint32_t>(std::min<std::int64_t>(ticks, std::numeric_limits<std::uint32_t>::max()));
-  }
-  WallTime moment(std::uint32_t tick) const {
-    return *epoch + std::chrono::duration_cast<WallTime::duration>(kHistoryTick * static_cast<std::int64_t>(tick));
-  }
-
-  // The head of row's symbol, made empty with row's hodc as its count when it has none (fresh
-  // is then set). Valid until the next call.
-  Head& head_of(const SymbolRow& row, bool& fresh) {
-    Head* head = nullptr;
-    std::tie(head, fresh) = heads.try_emplace(row.sym);
-    if (fresh) {
-      head->hodc = row.hodc;
-      head->next_high = kNoRing;
-    }
-    return *head;
-  }
-
-  // Makes head's ring, moving its one price (if any) into it.
-  void give_ring(Head& head) {
-    // A quarter more room at a time rather than double: these lists are most of the memory.
-    if (points.size() == points.capacity()) {
-      points.reserve(points.size() + points.size() / 4 + 16);
-      highs.reserve(points.capacity());
-    }
-    const std::uint32_t tick = head.place;
-    head.place = static_cast<std::uint32_t>(points.size());
-    points.emplace_back();
-    highs.emplace_back();
-    if (head.count == 1) points.back()[0] = Point{head.last, tick};
-    head.next = head.count;
-    head.next_high = 0;
-  }
-
-  std::optional<WallTime> epoch;  // the first moment recorded
-  std::vector<Points> points;     // per symbol with a ring, in the order of their rings: its prices
-  std::vector<Highs> highs;       // the same for the moments of its new highs
-  SymbolIndex<Head> heads;  // every row of every update looks one up
-};
-
-PriceHistory::PriceHistory() : table_(std::make_unique<Table>()) {}
-
-PriceHistory::PriceHistory(const PriceHistory& other) : table_(std::make_unique<Table>(*other.table_)) {}
-
-PriceHistory::PriceHistory(PriceHistory&& other) noexcept : PriceHistory() { std::swap(table_, other.table_); }
-
-PriceHistory::~PriceHistory() = default;
-
-PriceHistory& PriceHistory::operator=(const PriceHistory& other) {
-  if (this != &other) table_ = std::make_unique<Table>(*other.table_);
-  return *this;
+std::uint32_t PriceHistory::tick_of(WallTime at) {
+  if (!epoch_) epoch_ = at;
+  if (at <= *epoch_) return 0;
+  const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(at - *epoch_) / kHistoryTick;
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(ticks, std::numeric_limits<std::uint32_t>::max()));
 }
 
-PriceHistory& PriceHistory::operator=(PriceHistory&& other) noexcept {
-  std::swap(table_, other.table_);
-  // other is left empty, not with our old content.
-  Table& t = *other.table_;
-  t.epoch.reset();
-  t.points.clear();
-  t.highs.clear();
-  t.heads.clear();
-  return *this;
+WallTime PriceHistory::moment(std::uint32_t tick) const {
+  return *epoch_ + std::chrono::duration_cast<WallTime::duration>(kHistoryTick * static_cast<std::int64_t>(tick));
 }
 
-void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dated_highs) {
-  Table& t = *table_;
-  // A first snapshot: index room for all of it at once, and no more.
-  t.heads.reserve(rows.size());
-  const std::uint32_t tick = t.tick_of(at);
-  for (const SymbolRow& row : rows) {
-    bool fresh = false;
-    Head& head = t.head_of(row, fresh);
-    if (!fresh) {
+void PriceHistory::give_ring(Head& head) {
+  // A quarter more room at a time rather than double: these lists are most of the memory.
+  if (points_.size() == points_.capacity()) {
+    points_.reserve(points_.size() + points_.size() / 4 + 16);
+    highs_.reserve(points_.capacity());
+  }
+  const std::uint32_t tick = head.place;
+  head.place = static_cast<std::uint32_t>(points_.size());
+  points_.emplace_back();
+  highs_.emplace_back();
+  if (head.count == 1) points_.back()[0] = Point{head.last, tick};
+  head.next = head.count;
+  head.next_high = 0;
+}
+
+void PriceHistory::record(std::span<const SymbolRow> rows, std::span<const SymbolId> ids, WallTime at,
+                          bool dated_highs) {
+  assert(rows.size() == ids.size());
+  // Room for every id at once: a first snapshot takes exactly its own.
+  if (!ids.empty()) {
+    const std::size_t needed = std::size_t{*std::max_element(ids.begin(), ids.end())} + 1;
+    if (needed > heads_.size()) heads_.resize(needed, Head{.next_high = kUnseen});
+  }
+  const std::uint32_t tick = tick_of(at);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SymbolRow& row = rows[i];
+    Head& head = heads_[ids[i]];
+    if (head.next_high == kUnseen) {
+      head.hodc = row.hodc;
+      head.next_high = kNoRing;
+      ++seen_;
+    } else {
       if (dated_highs && row.hodc > head.hodc) {
-        if (head.next_high == kNoRing) t.give_ring(head);
-        t.highs[head.place][head.next_high] = tick;
+        if (head.next_high == kNoRing) give_ring(head);
+        highs_[head.place][head.next_high] = tick;
         head.next_high = static_cast<std::uint8_t>((head.next_high + 1) % kHistoryHighs);
         head.highs = static_cast<std::uint8_t>(std::min<std::size_t>(head.highs + 1, kHistoryHighs));
       }
@@ -148,37 +86,34 @@ void PriceHistory::record(std::span<const SymbolRow> rows, WallTime at, bool dat
         head.count = 1;
         continue;
       }
-      t.give_ring(head);
+      give_ring(head);
     }
-    t.points[head.place][head.next] = Point{price, tick};
+    points_[head.place][head.next] = Point{price, tick};
     head.last = price;
     head.next = static_cast<std::uint8_t>((head.next + 1) % kHistoryPrices);
     head.count = static_cast<std::uint8_t>(std::min<std::size_t>(head.count + 1, kHistoryPrices));
   }
 }
 
-std::optional<SymbolHistory> PriceHistory::find(std::string_view sym) const {
-  const Table& t = *table_;
-  const Head* head = t.heads.find(sym);
-  if (head == nullptr) return std::nullopt;
+std::optional<SymbolHistory> PriceHistory::find(SymbolId id) const {
+  if (id >= heads_.size() || heads_[id].next_high == kUnseen) return std::nullopt;
+  const Head& head = heads_[id];
   SymbolHistory out;
-  if (head->next_high == kNoRing) {
-    if (head->count == 1) out.prices.push_back(PricePoint{head->last, t.moment(head->place)});
+  if (head.next_high == kNoRing) {
+    if (head.count == 1) out.prices.push_back(PricePoint{head.last, moment(head.place)});
     return out;
   }
-  const Points& points = t.points[head->place];
-  const Highs& highs = t.highs[head->place];
-  out.prices.reserve(head->count);
-  for (std::size_t i = 0; i < head->count; ++i) {
-    const Point& p = points[(head->next + kHistoryPrices - head->count + i) % kHistoryPrices];
-    out.prices.push_back(PricePoint{p.price, t.moment(p.tick)});
+  const Points& points = points_[head.place];
+  const Highs& highs = highs_[head.place];
+  out.prices.reserve(head.count);
+  for (std::size_t i = 0; i < head.count; ++i) {
+    const Point& p = points[(head.next + kHistoryPrices - head.count + i) % kHistoryPrices];
+    out.prices.push_back(PricePoint{p.price, moment(p.tick)});
   }
-  for (std::size_t i = 1; i <= head->highs; ++i) {
-    out.highs.push_back(t.moment(highs[(head->next_high + kHistoryHighs - i) % kHistoryHighs]));
+  for (std::size_t i = 1; i <= head.highs; ++i) {
+    out.highs.push_back(moment(highs[(head.next_high + kHistoryHighs - i) % kHistoryHighs]));
   }
   return out;
 }
-
-std::size_t PriceHistory::size() const { return table_->heads.size(); }
 
 }  // namespace tickerloom

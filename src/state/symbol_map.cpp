@@ -6,14 +6,14 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <stdexcept>
-#include <utility>
 
-#include "state/symbol_index.hpp"
-#include "state/symbol_map_index.hpp"
+#include <boost/unordered/unordered_flat_map.hpp>
 
 namespace tickerloom {
 namespace {
+
+// The slot of a symbol without a row.
+constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
 // Absent and NaN both order as 0.0 (a NaN that compared "equal to everything" would break
 // the strict weak order a sort needs).
@@ -50,6 +50,10 @@ void for_each_column(ViewColumns& c, F f) {
 
 }  // namespace
 
+struct SymbolMap::SectorNumbers {
+  boost::unordered_flat_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_name;
+};
+
 std::uint64_t symbol_prefix(std::string_view sym) {
   unsigned char bytes[8] = {};
   std::memcpy(bytes, sym.data(), std::min<std::size_t>(sym.size(), 8));
@@ -58,19 +62,19 @@ std::uint64_t symbol_prefix(std::string_view sym) {
   return prefix;
 }
 
+SymbolMap::SymbolMap() : sector_numbers_(std::make_unique<SectorNumbers>()) {}
+
+SymbolMap::~SymbolMap() = default;
+
 std::optional<std::size_t> SymbolMap::slot_of(std::string_view sym) const {
-  return index_->find(sym);
+  const std::optional<SymbolId> id = table_.find(sym);
+  if (!id || slot_of_id_[*id] == kNoSlot) return std::nullopt;
+  return slot_of_id_[*id];
 }
 
 std::optional<SymbolRow> SymbolMap::find(std::string_view sym) const {
   const std::optional<std::size_t> slot = slot_of(sym);
   if (!slot) return std::nullopt;
-  return row(*slot);
-}
-
-SymbolRow SymbolMap::at(std::string_view sym) const {
-  const std::optional<std::size_t> slot = slot_of(sym);
-  if (!slot) throw std::out_of_range("no row for this symbol");
   return row(*slot);
 }
 
@@ -115,183 +119,53 @@ void SymbolMap::row_into(std::size_t slot, SymbolRow& out) const {
   out.vpm = c.vpm[slot];
 }
 
-SymbolMap::SymbolMap() : index_(std::make_unique<Index>(this)) {}
-
-SymbolMap::SymbolMap(const SymbolMap& other)
-    : stored_(other.stored_),
-      texts_(other.texts_),
-      index_(std::make_unique<Index>(this)),
-      columns_(other.columns_),
-      prefix_is_symbol_(other.prefix_is_symbol_),
-      sectors_(other.sectors_),
-      version_(other.version_) {
-  index_->reserve(stored_.size());
-  for (std::size_t slot = 0; slot < stored_.size(); ++slot) index_->insert(slot);
-  index_->sector_numbers = other.index_->sector_numbers;
-}
-
-SymbolMap::SymbolMap(SymbolMap&& other) noexcept : SymbolMap() { *this = std::move(other); }
-
-SymbolMap::~SymbolMap() = default;
-
-SymbolMap& SymbolMap::operator=(const SymbolMap& other) {
-  if (this == &other) return *this;
-  return *this = SymbolMap(other);
-}
-
-SymbolMap& SymbolMap::operator=(SymbolMap&& other) noexcept {
-  const std::uint64_t version = std::max(version_, other.version_) + 1;
-  stored_ = std::move(other.stored_);
-  texts_ = std::move(other.texts_);
-  std::swap(index_, other.index_);
-  index_->owner = this;
-  other.index_->owner = &other;
-  columns_ = std::move(other.columns_);
-  prefix_is_symbol_ = std::move(other.prefix_is_symbol_);
-  sectors_ = std::move(other.sectors_);
-  other.clear_storage();  // left empty, with our old index's buckets
-  version_ = version;
-  other.version_ = version;  // its content changed as well
-  return *this;
-}
-
-bool SymbolMap::operator==(const SymbolMap& other) const {
-  if (size() != other.size()) return false;
-  for (std::size_t slot = 0; slot < size(); ++slot) {
-    const std::optional<std::size_t> theirs = other.slot_of(sym(slot));
-    if (!theirs || !(other.row(*theirs) == row(slot))) return false;
-  }
-  return true;
-}
-
-void SymbolMap::insert_or_assign(std::string_view, const SymbolRow& row) {
-  put(row);
-  compact_texts_if_worth_it();
-  ++version_;
-}
-
-bool SymbolMap::emplace(std::string_view, const SymbolRow& row) {
-  if (contains(row.sym)) return false;
-  put(row);
-  ++version_;
-  return true;
-}
-
-std::size_t SymbolMap::erase(std::string_view sym) {
-  const std::optional<std::uint32_t> slot = index_->find(sym);
-  if (!slot) return 0;
-  remove_slot(*slot);
-  compact_texts_if_worth_it();
-  ++version_;
-  return 1;
-}
-
-void SymbolMap::clear() {
-  clear_storage();
-  ++version_;
-}
-
-void SymbolMap::clear_storage() {
-  stored_.clear();
-  texts_.clear();  // keeps its room, like the records and the index
-  index_->slots.clear();
-  index_->sector_numbers.clear();
-  sectors_.clear();
-  resize_columns(0);
-}
-
 void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
-  clear_storage();
-  index_->reserve(rows.size());
-  std::size_t text = 0;
-  for (const SymbolRow& row : rows) text += row.sym.size() + (row.name ? row.name->size() : 0);
-  texts_.reserve(text);
-  // Every slot is made at once and the unused ones (a symbol named twice) dropped after.
-  stored_.resize(rows.size());
-  resize_columns(rows.size());
-  std::size_t count = 0;
-  for (const SymbolRow& row : rows) {
-    // Each row is written into the next slot and indexed there, one probe of the index; only
-    // a symbol named a second time finds its first slot taken, and goes there instead.
-    const std::size_t slot = count;
-    start_slot(slot, row);
-    if (const std::optional<std::uint32_t> first = index_->insert_new(slot)) {
-      texts_.drop(stored_[slot].texts);
-      write_name(*first, row);
-      write_fields(*first, row);
-      continue;
-    }
-    ++count;
-    write_fields(slot, row);
-  }
-  stored_.resize(count);
-  resize_columns(count);
+  for (const Stored& s : stored_) slot_of_id_[s.id] = kNoSlot;
+  stored_.clear();  // every store here keeps its room for the new rows
+  for_each_column(columns_, [](auto& column, auto) { column.clear(); });
+  texts_.clear();
+  sectors_.clear();
+  sector_numbers_->by_name.clear();
+  // Room for all of a first snapshot at once, and no more.
+  table_.reserve(rows.size());
+  stored_.reserve(rows.size());
+  for_each_column(columns_, [&rows](auto& column, auto) { column.reserve(rows.size()); });
+  std::size_t names = 0;
+  for (const SymbolRow& row : rows) names += row.name ? row.name->size() : 0;
+  texts_.reserve(names);
+  row_ids_.clear();
+  for (const SymbolRow& row : rows) row_ids_.push_back(put(row));
   compact_texts_if_worth_it();  // only when the message named a symbol twice
   ++version_;
 }
 
 void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
-  // Fast path for the market open: an update's rows sit on slots scattered over the map, each
-  // a wait on memory for its index entry, its record and its texts. The slots are looked up
-  // first, all in one short loop, whose lookups the processor overlaps; then each row's
-  // record and texts are fetched kAhead rows before it is written, so those waits overlap too
-  // (500 rows over 10,000 symbols).
-  constexpr std::size_t kAhead = 16;
-  constexpr std::uint32_t kUnknown = UINT32_MAX;
-  const std::size_t n = rows.size();
-  ahead_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) ahead_[i] = index_->find(rows[i].sym).value_or(kUnknown);
-  const auto fetch_record = [this](std::size_t i) {
-    if (ahead_[i] == kUnknown) return;
-    // Both lines a record may span: 48 bytes do not divide a line.
-    const char* record = reinterpret_cast<const char*>(&stored_[ahead_[i]]);
-    __builtin_prefetch(record, 1);
-    __builtin_prefetch(record + sizeof(Stored) - 1, 1);
-  };
-  // Half as far ahead, where its record has arrived: the name the record points at.
-  const auto fetch_name = [this](std::size_t i) {
-    if (ahead_[i] == kUnknown) return;
-    __builtin_prefetch(texts_.name(stored_[ahead_[i]].texts).data(), 0);
-  };
-  for (std::size_t i = 0; i < std::min(n, kAhead); ++i) fetch_record(i);
-  for (std::size_t i = 0; i < std::min(n, kAhead / 2); ++i) fetch_name(i);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) fetch_record(i + kAhead);
-    if (i + kAhead / 2 < n) fetch_name(i + kAhead / 2);
-    // A symbol not found ahead may have been added by an earlier row of this update.
-    put(rows[i], ahead_[i] == kUnknown ? std::nullopt : std::optional<std::size_t>(ahead_[i]));
-  }
+  row_ids_.clear();
+  for (const SymbolRow& row : rows) row_ids_.push_back(put(row));
   compact_texts_if_worth_it();
   ++version_;
 }
 
-std::size_t SymbolMap::put(const SymbolRow& row, std::optional<std::size_t> known) {
-  if (!known) known = index_->find(row.sym);
-  if (known) {
-    write_name(*known, row);
-    write_fields(*known, row);
-    return *known;
+SymbolId SymbolMap::put(const SymbolRow& row) {
+  const SymbolId id = table_.add(row.sym);
+  if (id == slot_of_id_.size()) slot_of_id_.push_back(kNoSlot);
+  std::uint32_t& slot = slot_of_id_[id];
+  const std::string_view name = row.name ? std::string_view(*row.name) : std::string_view();
+  if (slot == kNoSlot) {
+    slot = static_cast<std::uint32_t>(stored_.size());
+    stored_.push_back(Stored{.name = texts_.add(name), .id = id});
+    for_each_column(columns_, [](auto& column, auto blank) { column.push_back(blank); });
+    columns_.sym8[slot] = symbol_prefix(row.sym);
+  } else {
+    texts_.set_name(stored_[slot].name, name);
   }
-  const std::size_t slot = stored_.size();
-  stored_.emplace_back();
-  resize_columns(slot + 1);
-  start_slot(slot, row);
-  index_->insert(slot);
   write_fields(slot, row);
-  return slot;
-}
-
-void SymbolMap::start_slot(std::size_t slot, const SymbolRow& row) {
-  columns_.sym8[slot] = symbol_prefix(row.sym);
-  prefix_is_symbol_[slot] = fits_prefix(row.sym) ? 1 : 0;
-  Stored& s = stored_[slot];
-  s.texts = texts_.add(row.sym, row.name ? std::string_view(*row.name) : std::string_view());
-  s.present = row.name ? kHasName : 0;
+  return id;
 }
 
 void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {
   Stored& s = stored_[slot];
-  std::uint8_t present = s.present & kHasName;
+  std::uint8_t present = r.name ? kHasName : 0;
   s.rvol = r.rvol.value_or(0.0);
   s.hod = r.hod;
   s.mcap = r.mcap.value_or(0.0);
@@ -314,45 +188,19 @@ void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {
   columns_.hodc[slot] = r.hodc;
 }
 
-void SymbolMap::write_name(std::size_t slot, const SymbolRow& row) {
-  Stored& s = stored_[slot];
-  texts_.set_name(s.texts, row.sym, row.name ? std::string_view(*row.name) : std::string_view());
-  s.present = row.name ? s.present | kHasName : s.present & static_cast<std::uint8_t>(~kHasName);
-}
-
 void SymbolMap::compact_texts_if_worth_it() {
   texts_.compact_if_worth_it(stored_.size(), [this](std::size_t slot) -> SymbolTexts::Place& {
-    return stored_[slot].texts;
+    return stored_[slot].name;
   });
 }
 
-void SymbolMap::remove_slot(std::size_t slot) {
-  const std::size_t last = stored_.size() - 1;
-  index_->erase(sym(slot));
-  texts_.drop(stored_[slot].texts);
-  if (slot != last) {
-    // The last row moves into the freed slot; its index entry follows it.
-    index_->erase(sym(last));
-    stored_[slot] = stored_[last];
-    for_each_column(columns_, [slot, last](auto& column, auto) { column[slot] = column[last]; });
-    prefix_is_symbol_[slot] = prefix_is_symbol_[last];
-    index_->insert(slot);
-  }
-  stored_.pop_back();
-  resize_columns(last);
-}
-
-void SymbolMap::resize_columns(std::size_t n) {
-  for_each_column(columns_, [n](auto& column, auto blank) { column.resize(n, blank); });
-  prefix_is_symbol_.resize(n);
-}
-
 std::uint32_t SymbolMap::sector_number(std::string_view sector) {
-  if (const auto it = index_->sector_numbers.find(sector); it != index_->sector_numbers.end()) return it->second;
+  auto& by_name = sector_numbers_->by_name;
+  if (const auto it = by_name.find(sector); it != by_name.end()) return it->second;
   // A feed that keeps naming new sectors grows the table only up to twice the rows.
   if (sectors_.size() >= 2 * stored_.size() + 64) renumber_sectors();
   const auto number = static_cast<std::uint32_t>(sectors_.size());
-  index_->sector_numbers.emplace(std::string(sector), number);
+  by_name.emplace(std::string(sector), number);
   sectors_.emplace_back(sector);
   return number;
 }
@@ -360,11 +208,12 @@ std::uint32_t SymbolMap::sector_number(std::string_view sector) {
 void SymbolMap::renumber_sectors() {
   std::vector<std::string> old;
   old.swap(sectors_);
-  index_->sector_numbers.clear();
+  auto& by_name = sector_numbers_->by_name;
+  by_name.clear();
   // Runs in the middle of a change: the row whose sector is being numbered gets it after.
   for (std::uint32_t& number : columns_.sector) {
     if (number == kNoSector) continue;
-    const auto [it, fresh] = index_->sector_numbers.try_emplace(old[number], static_cast<std::uint32_t>(sectors_.size()));
+    const auto [it, fresh] = by_name.try_emplace(old[number], static_cast<std::uint32_t>(sectors_.size()));
     if (fresh) sectors_.push_back(old[number]);
     number = it->second;
   }

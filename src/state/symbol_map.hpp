@@ -1,13 +1,10 @@
 #pragma once
-// The symbol rows of the state: one row per symbol, found by symbol, kept packed in dense
-// columns of the fields the views filter and order by, a small record of the others and one
-// store of the symbols' and names' texts.
+// The symbol rows of the state: one row per symbol, found through the one symbol table, kept
+// packed in dense columns of the fields the views filter and order by, a small record of the
+// others and one store of the names.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "state/records.hpp"
+#include "state/symbol_table.hpp"
 #include "state/symbol_texts.hpp"
 
 namespace tickerloom {
@@ -48,99 +46,46 @@ struct ViewColumns {
 // The first 8 bytes of a symbol as one big-endian number, zero-padded: comparing two of
 // these orders symbols byte-wise except where both share their first 8 bytes.
 std::uint64_t symbol_prefix(std::string_view sym);
-// One row per symbol. Every change goes through the member functions, which keep the
-// columns and the version in step with the rows. Iteration order is unspecified.
+// One row per symbol of the feed. Every change goes through assign_rows and update_rows,
+// which keep the columns and the version in step with the rows. The rows sit in slots
+// 0..size-1, in the order their symbols came since the last snapshot.
 //
 // A row is not kept as a SymbolRow (248 bytes and up to three heap blocks): its view fields
-// live only in the columns, its sector as the sector's number, its symbol and name in one
-// shared text store, and the rest in a small packed record. Rows are handed out as copies.
-// A chg or gap that is not a number comes back as the quiet NaN.
+// live only in the columns, its sector as the sector's number, its symbol in the symbol table,
+// its name in one shared text store, and the rest in a small packed record. Rows are handed out
+// as copies. A chg or gap that is not a number comes back as the quiet NaN.
 class SymbolMap {
  public:
-  // What iteration gives: the symbol (valid until the map changes) and a copy of its row.
-  struct Entry {
-    std::string_view first;  // the symbol
-    SymbolRow second;        // its row
-  };
-
-  // Walks the rows in their dense order (the slots 0..size-1).
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = Entry;
-    using difference_type = std::ptrdiff_t;
-    using reference = Entry;
-    using pointer = void;
-
-    const_iterator() = default;
-    // The iterator at slot of map.
-    const_iterator(const SymbolMap* map, std::size_t slot) : map_(map), slot_(slot) {}
-    Entry operator*() const { return Entry{map_->sym(slot_), map_->row(slot_)}; }
-    const_iterator& operator++() {
-      ++slot_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator old = *this;
-      ++slot_;
-      return old;
-    }
-    bool operator==(const const_iterator& other) const { return slot_ == other.slot_; }
-
-   private:
-    const SymbolMap* map_ = nullptr;
-    std::size_t slot_ = 0;
-  };
-  using iterator = const_iterator;
-
   SymbolMap();
-  SymbolMap(const SymbolMap& other);
-  SymbolMap(SymbolMap&& other) noexcept;
   ~SymbolMap();
-  // Assignment gives a version above both maps' versions, so a result remembered for this
-  // map's earlier content never matches the new content.
-  SymbolMap& operator=(const SymbolMap& other);
-  SymbolMap& operator=(SymbolMap&& other) noexcept;
+  // Holds the symbol table, which never copies or moves.
+  SymbolMap(const SymbolMap&) = delete;
+  SymbolMap& operator=(const SymbolMap&) = delete;
 
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, stored_.size()}; }
-
-  // Number of symbols.
+  // Number of symbols with a row.
   std::size_t size() const { return stored_.size(); }
-  // Whether no symbol is stored.
-  bool empty() const { return stored_.empty(); }
   // Whether sym has a row.
   bool contains(std::string_view sym) const { return slot_of(sym).has_value(); }
   // The slot of sym's row, or none.
   std::optional<std::size_t> slot_of(std::string_view sym) const;
   // A copy of the row of sym, or none.
   std::optional<SymbolRow> find(std::string_view sym) const;
-  // A copy of the row of sym; throws std::out_of_range when there is none, like the standard maps.
-  SymbolRow at(std::string_view sym) const;
-
-  // Stores row under its symbol, replacing a stored row of that symbol. The key is always
-  // row.sym; the first parameter only keeps the standard maps' call shape.
-  void insert_or_assign(std::string_view key, const SymbolRow& row);
-  // Stores row unless its symbol has one already (keyed like insert_or_assign); true when stored.
-  bool emplace(std::string_view key, const SymbolRow& row);
-  // Removes the row of sym; the number of rows removed (0 or 1).
-  std::size_t erase(std::string_view sym);
-  // Removes every row; the storage is kept for the next rows.
-  void clear();
+  // The id of sym, also after its row left; none for a symbol never stored.
+  std::optional<SymbolId> id_of(std::string_view sym) const { return table_.find(sym); }
 
   // Makes the rows exactly rows (of two rows of one symbol the later stays, in the earlier
   // one's slot).
   void assign_rows(std::span<const SymbolRow> rows);
-  // Inserts or replaces each of rows in order.
+  // Inserts or replaces each of rows in order; a new symbol takes the next slot.
   void update_rows(std::span<const SymbolRow> rows);
-
-  // The same symbols with equal rows, whatever the order.
-  bool operator==(const SymbolMap& other) const;
+  // The ids of the rows of the last assign_rows or update_rows, in their order: what the price
+  // history records them under, without looking them up again.
+  std::span<const SymbolId> row_ids() const { return row_ids_; }
 
   // Changes with every change of the rows; equal versions mean equal content.
   std::uint64_t version() const { return version_; }
 
-  // A copy of the row in slot (0..size-1); the slots follow the iteration order.
+  // A copy of the row in slot (0..size-1).
   SymbolRow row(std::size_t slot) const {
     SymbolRow out;
     row_into(slot, out);
@@ -149,20 +94,22 @@ class SymbolMap {
   // The same, written over out, whose strings keep their storage.
   void row_into(std::size_t slot, SymbolRow& out) const;
   // The symbol of the row in slot; valid until the map changes.
-  std::string_view sym(std::size_t slot) const { return texts_.sym(stored_[slot].texts); }
+  std::string_view sym(std::size_t slot) const { return table_.sym(stored_[slot].id); }
+  // The id of the symbol of the row in slot.
+  SymbolId id(std::size_t slot) const { return stored_[slot].id; }
   // The name of the row in slot, or none; valid until the map changes.
   std::optional<std::string_view> name(std::size_t slot) const {
     const Stored& s = stored_[slot];
     if ((s.present & kHasName) == 0) return std::nullopt;
-    return texts_.name(s.texts);
+    return texts_.name(s.name);
   }
   // The view fields of every slot.
   const ViewColumns& columns() const { return columns_; }
   // The sector names the sector column numbers. A name no row holds any more may stay until
   // the table is rebuilt, before it holds more than twice as many names as there are rows.
   const std::vector<std::string>& sectors() const { return sectors_; }
-  // Bytes the symbols and names take in the text store, of which dead_text are left by
-  // replaced names and removed rows until the store is compacted.
+  // Bytes the names take in the text store, of which dead_text are left by replaced names
+  // until the store is compacted.
   std::size_t text_bytes() const { return texts_.size(); }
   std::size_t dead_text() const { return texts_.dead(); }
 
@@ -175,50 +122,41 @@ class SymbolMap {
   static constexpr std::uint8_t kGapNaN = 16;  // the gap column shows it as 0.0
   static constexpr std::uint8_t kHasName = 32;
 
-  // What a row keeps besides its columns: the fields no column holds exactly, and where its
-  // symbol and name lie in texts_.
+  // What a row keeps besides its columns: the fields no column holds exactly, its symbol's id
+  // and where its name lies in texts_.
   struct Stored {
     double rvol = 0.0;
     double hod = 0.0;
     double mcap = 0.0;
     std::int64_t float_shares = 0;
-    SymbolTexts::Place texts;   // the name's size is 0 when it is absent
+    SymbolTexts::Place name;   // its size is 0 when the name is absent
+    SymbolId id = 0;
     std::uint8_t present = 0;  // kHas... bits
   };
   static_assert(sizeof(Stored) == 48, "a row's record takes 48 bytes");
 
-  // Stores row in its symbol's slot (a new slot for a new symbol) and returns the slot; known
-  // is that slot when the caller looked it up already.
-  std::size_t put(const SymbolRow& row, std::optional<std::size_t> known = std::nullopt);
-  // Makes slot, not yet indexed, hold row's symbol and name.
-  void start_slot(std::size_t slot, const SymbolRow& row);
+  // Stores row in its symbol's slot (the next slot for a symbol without one); returns its id.
+  SymbolId put(const SymbolRow& row);
   // Writes row's fields into slot.
   void write_fields(std::size_t slot, const SymbolRow& row);
-  // Writes row's name into slot, which holds row's symbol.
-  void write_name(std::size_t slot, const SymbolRow& row);
-  // Rewrites the texts without their dead bytes once they outweigh the live ones.
+  // Rewrites the names without their dead bytes once they outweigh the live ones.
   void compact_texts_if_worth_it();
-  // Removes every row without counting a change.
-  void clear_storage();
-  // Moves the last slot into slot and drops the last one.
-  void remove_slot(std::size_t slot);
   // The number of sector in sectors_, adding it (and rebuilding a table grown too large).
   std::uint32_t sector_number(std::string_view sector);
   // Forgets every sector name and numbers the rows' sectors afresh.
   void renumber_sectors();
-  // Grows or shrinks every column to n entries.
-  void resize_columns(std::size_t n);
 
-  std::vector<Stored> stored_;  // the rows' records, dense
-  SymbolTexts texts_;           // every row's symbol followed by its name
-  // sym -> slot, a SymbolIndex kept out of this header: its Boost maps cost every unit that
-  // includes the state two seconds of compile time. Never null, also after a move.
-  struct Index;
-  std::unique_ptr<Index> index_;
+  SymbolTable table_;                      // every symbol seen, with its id
+  std::vector<std::uint32_t> slot_of_id_;  // by id: the slot of its row, or kNoSlot
+  std::vector<Stored> stored_;             // the rows' records, by slot
+  SymbolTexts texts_;                      // every row's name
   ViewColumns columns_;
-  std::vector<std::uint8_t> prefix_is_symbol_;  // by slot: 1 where the symbol fits its prefix column
-  std::vector<std::string> sectors_;  // by number; the index finds a name's number
-  std::vector<std::uint32_t> ahead_;  // update_rows' slots looked up ahead of their rows
+  std::vector<std::string> sectors_;  // by number; sector_numbers_ finds a name's number
+  // sector name -> number, a Boost map kept out of this header: it costs every unit that
+  // includes the state two seconds of compile time.
+  struct SectorNumbers;
+  std::unique_ptr<SectorNumbers> sector_numbers_;
+  std::vector<SymbolId> row_ids_;  // row_ids()
   std::uint64_t version_ = 0;
 };
 

@@ -6,33 +6,24 @@
 
 namespace tickerloom {
 
-SymbolTexts::Place SymbolTexts::add(std::string_view sym, std::string_view name) {
-  Place place;
-  place.at = append(sym);
-  append(name);
-  place.sym_size = static_cast<std::uint32_t>(sym.size());
-  place.name_size = static_cast<std::uint32_t>(name.size());
+SymbolTexts::Place SymbolTexts::add(std::string_view name) {
+  if (bytes_.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("the names of the feed pass 4 GiB");
+  }
+  const Place place{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(name.size())};
+  bytes_.append(name);
   return place;
 }
 
-void SymbolTexts::set_name(Place& place, std::string_view sym, std::string_view name) {
-  if (name.size() <= place.name_size) {
-    if (!name.empty()) std::memcpy(bytes_.data() + place.at + place.sym_size, name.data(), name.size());
-    dead_ += place.name_size - name.size();
-    place.name_size = static_cast<std::uint32_t>(name.size());
+void SymbolTexts::set_name(Place& place, std::string_view name) {
+  if (name.size() <= place.size) {
+    if (!name.empty()) std::memcpy(bytes_.data() + place.at, name.data(), name.size());
+    dead_ += place.size - name.size();
+    place.size = static_cast<std::uint32_t>(name.size());
     return;
   }
-  drop(place);
-  place = add(sym, name);
-}
-
-std::uint32_t SymbolTexts::append(std::string_view text) {
-  if (bytes_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("the symbols and names of the feed pass 4 GiB");
-  }
-  const auto at = static_cast<std::uint32_t>(bytes_.size());
-  bytes_.append(text);
-  return at;
+  dead_ += place.size;
+  place = add(name);
 }
 
 }  // namespace tickerloom

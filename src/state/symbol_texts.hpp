@@ -1,7 +1,6 @@
 #pragma once
-// The texts of the symbol map's rows in one string: each row's symbol followed by its name. A
-// replaced or removed text leaves dead bytes, taken back by a compaction once they outweigh
-// the live ones.
+// The names of the symbol map's rows in one string. A replaced or removed name leaves dead
+// bytes, taken back by a compaction once they outweigh the live ones.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,30 +11,22 @@ namespace tickerloom {
 
 class SymbolTexts {
  public:
-  // Where one row's texts lie.
+  // Where one row's name lies.
   struct Place {
-    std::uint32_t at = 0;         // offset of the symbol
-    std::uint32_t sym_size = 0;   // its bytes
-    std::uint32_t name_size = 0;  // the bytes of the name right after it
+    std::uint32_t at = 0;    // offset of the name
+    std::uint32_t size = 0;  // its bytes
   };
 
-  // The symbol and the name at place; valid until the texts change.
-  std::string_view sym(const Place& place) const { return {bytes_.data() + place.at, place.sym_size}; }
-  std::string_view name(const Place& place) const {
-    return {bytes_.data() + place.at + place.sym_size, place.name_size};
-  }
+  // The name at place; valid until the texts change.
+  std::string_view name(const Place& place) const { return {bytes_.data() + place.at, place.size}; }
 
-  // Appends sym and name. Offsets are 32-bit: texts that would pass 4 GiB (only a feed that
-  // keeps sending new long symbols and names gets there) throw std::length_error rather than
-  // wrap around.
-  Place add(std::string_view sym, std::string_view name);
-  // Makes name the name at place, whose symbol is sym (the caller's copy): written over the
-  // old name when no longer (not compared first: stored names are mostly cold, and a compare
-  // waits for each where a write goes on), else sym and name are appended anew and place
-  // moves there.
-  void set_name(Place& place, std::string_view sym, std::string_view name);
-  // The texts at place are no longer used.
-  void drop(const Place& place) { dead_ += place.sym_size + place.name_size; }
+  // Appends name. Offsets are 32-bit: texts that would pass 4 GiB (only a feed that keeps
+  // sending new long names gets there) throw std::length_error rather than wrap around.
+  Place add(std::string_view name);
+  // Makes name the name at place: written over the old name when no longer (not compared
+  // first: stored names are mostly cold, and a compare waits for each where a write goes on),
+  // else appended anew and place moves there.
+  void set_name(Place& place, std::string_view name);
 
   // Rewrites the texts without their dead bytes once those pass the live ones (and 64 KiB);
   // place_at(i) gives each of the count places in use, which are moved.
@@ -47,7 +38,7 @@ class SymbolTexts {
     for (std::size_t i = 0; i < count; ++i) {
       Place& place = place_at(i);
       const auto at = static_cast<std::uint32_t>(live.size());
-      live.append(bytes_, place.at, place.sym_size + place.name_size);
+      live.append(bytes_, place.at, place.size);
       place.at = at;
     }
     bytes_.swap(live);
@@ -69,9 +60,6 @@ class SymbolTexts {
  private:
   // Dead bytes below this are never worth a compaction.
   static constexpr std::size_t kDeadSlack = 64 * 1024;
-
-  // Appends text, returning where it starts.
-  std::uint32_t append(std::string_view text);
 
   std::string bytes_;
   std::size_t dead_ = 0;  // bytes no place refers to

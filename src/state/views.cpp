@@ -171,6 +171,15 @@ std::vector<Row> copies_in_order(const std::vector<std::size_t>& at, RowAt row_a
   return sorted;
 }
 
+// Copies of the held rows, in their order.
+template <class Row>
+std::vector<Row> copies_of(const std::vector<const HeldRow<Row>*>& held) {
+  std::vector<Row> rows;
+  rows.reserve(held.size());
+  for (const HeldRow<Row>* h : held) rows.push_back(h->row);
+  return rows;
+}
+
 // The positions in ah_rows of the rows that match the search, in list order.
 std::vector<std::size_t> own_ah_positions(const App& app) {
   const SearchQuery query(app.search);
@@ -194,32 +203,20 @@ std::vector<AhRow> own_ah_rows(const App& app) {
 }
 
 std::vector<SymbolRow> get_rows(const App& app) {
-  if (frozen_table(app) != nullptr) {
-    std::vector<SymbolRow> rows;
-    for (const HeldRow<SymbolRow>* held : held_rows(app)) rows.push_back(held->row);
-    return rows;
-  }
+  if (frozen_table(app) != nullptr) return copies_of(held_rows(app));
   const SymbolMap& map = app.symbols;
   return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) { return map.row(slot); },
                                     app.sorts[app.tab]);
 }
 
 std::vector<AhRow> get_ah_rows(const App& app) {
-  if (frozen_table(app) != nullptr) {
-    std::vector<AhRow> rows;
-    for (const HeldRow<AhRow>* held : held_ah_rows(app)) rows.push_back(held->row);
-    return rows;
-  }
+  if (frozen_table(app) != nullptr) return copies_of(held_ah_rows(app));
   return copies_in_order<AhRow>(own_ah_positions(app), [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
                                 app.sorts[kAfterHoursTab]);
 }
 
 std::vector<SymbolRow> watch_view_rows(const App& app) {
-  if (frozen_table(app) != nullptr) {
-    std::vector<SymbolRow> rows;
-    for (const HeldRow<SymbolRow>* held : held_rows(app)) rows.push_back(held->row);
-    return rows;
-  }
+  if (frozen_table(app) != nullptr) return copies_of(held_rows(app));
   std::vector<SymbolRow> watched = get_watch_rows(app);
   const ColumnSort sort = app.sorts[kWatchTab];
   if (sort.column == SortColumn::None) return watched;

@@ -9,32 +9,30 @@
 #include <type_traits>
 
 #include "term/style.hpp"
+#include "term/text.hpp"
 
 namespace term {
 
-// The text of one cell: a grapheme cluster, or nothing behind a wide character. Up to
-// kInlineBytes bytes (every cluster of plain text, box drawing and most emoji) are held in
-// place; a longer one is kept once in a table shared by all cells and referred to by number.
-// Equal texts have equal bytes, so cells compare as plain memory.
+// The text of one cell: a grapheme cluster, or nothing behind a wide character, held in
+// place and zero-padded, so equal texts have equal bytes and cells compare as plain memory.
+// A cluster longer than kMaxSymbolBytes (long emoji sequences, stacks of combining marks)
+// keeps its longest prefix of whole code points, and its cell keeps the cluster's width:
+// GraphemeReader cuts it so, and assign cuts any other text the same way.
 class CellText {
  public:
-  static constexpr std::size_t kInlineBytes = 11;
-
   constexpr CellText() = default;
-  // text must be one cluster as GraphemeReader gives them (at most kMaxSymbolBytes bytes).
+  // text is one cluster as GraphemeReader gives them.
   constexpr CellText(std::string_view text) { assign(text); }  // NOLINT(google-explicit-constructor)
 
   constexpr void assign(std::string_view text) {
-    if (text.size() > kInlineBytes) {
-      assign_long(text);
-    } else if (std::is_constant_evaluated()) {
-      for (std::size_t i = 0; i < kInlineBytes; ++i) bytes_[i] = i < text.size() ? text[i] : '\0';
-      size_ = static_cast<std::uint8_t>(text.size());
+    if (text.size() > kMaxSymbolBytes) text = whole_code_points(text);
+    if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < kMaxSymbolBytes; ++i) bytes_[i] = i < text.size() ? text[i] : '\0';
     } else {
       std::memset(bytes_, 0, sizeof bytes_);
       if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());  // an empty view may hold no pointer
-      size_ = static_cast<std::uint8_t>(text.size());
     }
+    size_ = static_cast<std::uint8_t>(text.size());
   }
   // Makes the text the one byte c.
   void assign(char c) {
@@ -44,22 +42,25 @@ class CellText {
   }
   void clear() { assign(std::string_view()); }
 
-  std::string_view view() const { return size_ == kLong ? long_text() : std::string_view(bytes_, size_); }
+  std::string_view view() const { return std::string_view(bytes_, size_); }
   operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
-  std::size_t size() const { return view().size(); }
+  std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
   bool operator==(const CellText& other) const { return std::memcmp(this, &other, sizeof(CellText)) == 0; }
   friend bool operator==(const CellText& text, std::string_view other) { return text.view() == other; }
 
  private:
-  static constexpr std::uint8_t kLong = UINT8_MAX;  // size_ of a text kept in the table
+  // The first kMaxSymbolBytes bytes of text or fewer, ending before a code point that would
+  // not fit whole.
+  static constexpr std::string_view whole_code_points(std::string_view text) {
+    std::size_t cut = kMaxSymbolBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+  }
 
-  void assign_long(std::string_view text);
-  std::string_view long_text() const;
-
-  char bytes_[kInlineBytes] = {};  // the text, zero-padded; or the table's number of a long one
-  std::uint8_t size_ = 0;          // bytes held in place, or kLong
+  char bytes_[kMaxSymbolBytes] = {};  // the text, zero-padded
+  std::uint8_t size_ = 0;             // bytes of text
 };
 
 std::ostream& operator<<(std::ostream& out, const CellText& text);
@@ -91,8 +92,9 @@ struct Cell {
   bool operator==(const Cell& other) const { return std::memcmp(this, &other, sizeof(Cell)) == 0; }
 };
 
-// Small and without padding, so that a frame's cells fill and compare as plain memory.
-static_assert(sizeof(Cell) == 24 && std::has_unique_object_representations_v<Cell>);
+// Without padding (every member is bytes), so that a frame's cells fill and compare as plain
+// memory: the diff passes an unchanged row with one compare.
+static_assert(sizeof(Cell) == kMaxSymbolBytes + 13 && std::has_unique_object_representations_v<Cell>);
 static_assert(std::is_trivially_copyable_v<Cell>);
 
 }  // namespace term

@@ -10,7 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <system_error>
+
+#include "common/system_message.hpp"
 
 namespace term {
 
@@ -30,8 +31,6 @@ extern "C" void on_sigwinch(int) {
   }
   errno = saved_errno;
 }
-
-std::string system_message(int error) { return std::system_category().message(error); }
 
 bool is_transient(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 

@@ -7,9 +7,9 @@
 #include <cassert>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <exception>
 
+#include "common/system_message.hpp"
 #include "term/write_all.hpp"
 
 namespace term {
@@ -41,7 +41,7 @@ int undo(const Mode& mode, int wait_ms = -1) noexcept {
   return write_all_or_errno(g_active.out_fd, mode.leave, wait_ms);
 }
 
-Error errno_error(int error) { return Error{std::strerror(error)}; }
+Error errno_error(int error) { return Error{system_message(error)}; }
 
 extern "C" void on_terminating_signal(int sig) {
   emergency_restore();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
+#include "common/system_message.hpp"
 #include "term/diff.hpp"
 #include "term/write_all.hpp"
 
@@ -18,8 +18,6 @@ constexpr std::string_view kClearScreen = "\x1b[2J";
 // show it at once instead of half-drawn, the others ignore it.
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
-
-std::string system_message(int error) { return std::system_category().message(error); }
 
 Rect full_area(Size size) { return Rect{0, 0, size.columns, size.rows}; }
 

@@ -60,7 +60,8 @@ class Terminal {
   // Rings the terminal's bell (BEL), outside any frame.
   Result<void> bell();
 
-  // The area of the last frame (or of the size read at creation).
+  // The area of the last frame, at the size its start_frame asked (or the size read at
+  // creation): the one size query of a frame, for callers that place input on the screen.
   Rect area() const { return front_.area(); }
 
  private:

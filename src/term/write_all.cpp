@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "common/system_message.hpp"
 
 namespace term {
 
@@ -31,7 +32,7 @@ int write_all_or_errno(int fd, std::string_view bytes, int wait_ms) noexcept {
 
 Result<void> write_all(int fd, std::string_view bytes) {
   if (const int error = write_all_or_errno(fd, bytes); error != 0) {
-    return fail(std::system_category().message(error));
+    return fail(system_message(error));
   }
   return {};
 }

@@ -175,7 +175,8 @@ std::vector<term::Line> detail_lines(const App& app, std::size_t width) {
   lines.emplace_back();
   for (term::Line& line : place_lines(app, sym, width)) lines.push_back(std::move(line));
   lines.emplace_back();
-  const std::optional<SymbolHistory> history = app.history.find(sym);
+  const std::optional<SymbolId> id = app.symbols.id_of(sym);
+  const std::optional<SymbolHistory> history = id ? app.history.find(*id) : std::nullopt;
   for (term::Line& line : price_lines(history ? history->prices : std::vector<PricePoint>{}, width)) {
     lines.push_back(std::move(line));
   }

@@ -148,14 +148,14 @@ std::vector<term::Line> feed_lines(const App& app, SteadyTime now, std::size_t t
     lines.push_back(row("Last failure", {term::Span("none", styles::kMuted)}));
   }
 
-  lines.push_back(row("Connection", counts_text(feed.connection)));
-  lines.push_back(row("This run", counts_text(feed.run)));
+  lines.push_back(row("Connection", counts_text(feed.connection())));
+  lines.push_back(row("This run", counts_text(feed.traffic.total())));
   char rate[48];
   std::snprintf(rate, sizeof rate, "%.1f messages a second over the last %zu s",
-                app.connected ? feed.rate.per_second(now) : 0.0, MessageRate::kSeconds);
+                app.connected ? feed.rate(now) : 0.0, FeedTraffic::kRateSeconds);
   lines.push_back(row("Rate", rate));
-  lines.push_back(row("Last message", feed.last_received_at ? age_text(now - *feed.last_received_at) + " ago"
-                                                            : std::string("none yet")));
+  const auto last = feed.traffic.last_received_at();
+  lines.push_back(row("Last message", last ? age_text(now - *last) + " ago" : std::string("none yet")));
   if (feed.quic) add_quic_lines(*feed.quic, lines);
   // The first line carries the box's width, so the box keeps its size as the figures change.
   if (!lines.empty()) lines.front().spans.emplace_back(std::string(

@@ -30,7 +30,9 @@ std::string countdown_text(std::chrono::steady_clock::duration left) {
 }
 
 bool feed_is_quiet(const App& app, SteadyTime now) {
-  return app.connected && app.feed.last_received_at && now - *app.feed.last_received_at >= kQuietFeed;
+  if (!app.connected) return false;
+  const auto last = app.feed.traffic.last_received_at();
+  return last && now - *last >= kQuietFeed;
 }
 
 std::vector<term::Line> feed_status_titles(const App& app, SteadyTime now) {

@@ -10,34 +10,32 @@
 
 namespace tickerloom::ui {
 
-Redraw FrameMemo::compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness,
-                          const AlertDisplay& alerts) const {
-  if (!valid_ || area != area_ || static_cast<const ViewState&>(app) != view_ ||
-      app.symbols.version() != rows_version_ || app.connected != connected_ || app.ah_rows != ah_rows_ ||
-      alerts != alerts_ || app.feed_open) {
-    return Redraw::Everything;  // the feed overlay follows the feed's figures live
-  }
+namespace {
+
+// The inputs of a frame of app on area, with the alert marks as of now.
+FrameInputs frame_inputs(const App& app, term::Rect area, SteadyTime now) {
+  return FrameInputs{area, app, app.symbols.version(), app.ah_rows, app.connected, alert_display(app, now)};
+}
+
+}  // namespace
+
+Redraw FrameMemo::compare(const FrameInputs& inputs, const std::vector<term::Line>& freshness) const {
+  // Under the feed overlay every frame is drawn: it follows the feed's figures live.
+  if (!drawn_ || inputs != *drawn_ || inputs.view.feed_open) return Redraw::Everything;
   // The freshness texts tick with the clock; they sit on the summary panel's border.
   return freshness == freshness_ ? Redraw::Nothing : Redraw::Summary;
 }
 
-void FrameMemo::remember(const App& app, term::Rect area, std::vector<term::Line> freshness,
-                         const AlertDisplay& alerts) {
-  valid_ = true;
-  area_ = area;
-  view_ = app;
-  rows_version_ = app.symbols.version();
-  if (ah_rows_ != app.ah_rows) ah_rows_ = app.ah_rows;
-  connected_ = app.connected;
+void FrameMemo::remember(FrameInputs inputs, std::vector<term::Line> freshness) {
+  drawn_ = std::move(inputs);
   freshness_ = std::move(freshness);
-  alerts_ = alerts;
 }
 
 const std::vector<term::Line>& FrameMemo::summary_lines(const App& app) {
-  if (summary_version_ != app.symbols.version() || summary_connected_ != app.connected) {
-    summary_ = ui::summary_lines(app, summarize(app));
-    summary_version_ = app.symbols.version();
-    summary_connected_ = app.connected;
+  const SummaryInputs from{app.symbols.version(), app.connected};
+  if (summary_from_ != from) {
+    summary_ = ui::summary_lines(app, summarize(app.symbols));
+    summary_from_ = from;
   }
   return summary_;
 }
@@ -50,9 +48,9 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
   {
     std::lock_guard lock(shared.m);
     const App& app = shared.app;
+    FrameInputs inputs = frame_inputs(app, area, now);
     std::vector<term::Line> freshness = feed_status_titles(app, now);
-    const AlertDisplay alerts = alert_display(app, now);
-    const Redraw redraw = *must_draw_all ? Redraw::Everything : memo.compare(app, area, freshness, alerts);
+    const Redraw redraw = *must_draw_all ? Redraw::Everything : memo.compare(inputs, freshness);
     if (redraw == Redraw::Everything) {
       render_screen_locked(app, terminal.redraw_rows(area.top(), area.bottom()), now, shown);
     } else if (redraw == Redraw::Summary) {
@@ -61,7 +59,7 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
       render_summary(app, summary, frame, now, memo.summary_lines(app));
       render_overlays(app, area, frame, now);  // an overlay may cover part of the panel
     }
-    if (redraw != Redraw::Nothing) memo.remember(app, area, std::move(freshness), alerts);
+    if (redraw != Redraw::Nothing) memo.remember(std::move(inputs), std::move(freshness));
   }
   return terminal.finish_frame();
 }

@@ -18,34 +18,44 @@ namespace tickerloom::ui {
 // How much of the screen the next frame must draw.
 enum class Redraw { Nothing, Summary, Everything };
 
-// Everything the last frame was drawn from: the view state whole, the rows by their version,
-// the alert marks as they stood.
+// Everything a frame is drawn from but the feed's freshness titles: the view state whole, the
+// rows by their version, the alert marks as they stand.
+struct FrameInputs {
+  term::Rect area;                 // the whole screen
+  ViewState view;                  // what the user chose to see
+  std::uint64_t rows_version = 0;  // SymbolMap::version() of the rows
+  std::vector<AhRow> ah_rows;      // the after-hours list
+  bool connected = false;          // whether the feed was connected
+  AlertDisplay alerts;             // the alert marks as of the frame's time
+
+  bool operator==(const FrameInputs&) const = default;
+};
+
+// What the screen shows: the inputs and freshness titles of the last frame drawn, and the
+// summary panel's lines for the rows they showed.
 class FrameMemo {
  public:
-  // What a frame of app on area, with these feed freshness titles and alert marks, must redraw
-  // over the frame remembered; the caller holds the state's lock.
-  Redraw compare(const App& app, term::Rect area, const std::vector<term::Line>& freshness,
-                 const AlertDisplay& alerts) const;
-  // Remembers app on area with these titles and marks as what the screen shows; the caller
-  // holds the lock.
-  void remember(const App& app, term::Rect area, std::vector<term::Line> freshness, const AlertDisplay& alerts);
+  // What a frame of inputs with these freshness titles must redraw over the frame remembered.
+  Redraw compare(const FrameInputs& inputs, const std::vector<term::Line>& freshness) const;
+  // Remembers inputs and freshness as what the screen shows.
+  void remember(FrameInputs inputs, std::vector<term::Line> freshness);
   // The summary panel's four lines for app, computed once for its rows and connection: an
   // idle screen whose feed age ticks ten times a second redraws the panel, not the summary.
   const std::vector<term::Line>& summary_lines(const App& app);
 
  private:
-  bool valid_ = false;
-  term::Rect area_;
-  ViewState view_;
-  std::uint64_t rows_version_ = 0;
-  std::vector<AhRow> ah_rows_;
-  bool connected_ = false;
+  // What the summary lines were computed from.
+  struct SummaryInputs {
+    std::uint64_t rows_version = 0;  // SymbolMap::version() of the rows
+    bool connected = false;          // the status line shows the connection
+
+    bool operator==(const SummaryInputs&) const = default;
+  };
+
+  std::optional<FrameInputs> drawn_;   // none before the first frame
   std::vector<term::Line> freshness_;  // the feed freshness titles as drawn
-  AlertDisplay alerts_;                // the alert marks as drawn
-  // summary_lines' last answer and what it was computed from.
-  std::vector<term::Line> summary_;
-  std::optional<std::uint64_t> summary_version_;
-  bool summary_connected_ = false;
+  std::vector<term::Line> summary_;    // summary_lines' last answer
+  std::optional<SummaryInputs> summary_from_;  // what summary_ was computed from; none yet
 };
 
 // Draws the next frame of shared onto terminal: under the lock, compares the state with memo

@@ -56,7 +56,8 @@ term::Block help_box() {
 }  // namespace
 
 std::vector<term::Line> help_lines() {
-  // 22 lines at most, so the whole box fits an 80x24 terminal.
+  // Taller than an 80x24 screen holds: render_help scrolls the lines there. No line may pass 76
+  // cells, so the box stays as wide as such a screen.
   return {
       heading("Keys"),
       entry("1-9 0 click", "a view by its number or a click on its tab; 0 the watch list"),
@@ -66,14 +67,17 @@ std::vector<term::Line> help_lines() {
       entry("  in detail", "↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close"),
       entry("Space s S", "freeze the rows (again: let go); s sort by next column ▼, S ▲"),
       entry("? q Ctrl-C", "this help (?, Esc or q closes it); q or Ctrl-C quits"),
+      entry("  in help", "↑↓ k j a line, PgUp PgDn a page, once taller than the screen"),
       entry("a", "alerts on or off: bell, row reversed 3 s, border text 30 s"),
       entry("  new high", "an update raises a symbol's HOD# or HOD"),
       entry("  top 10", "a symbol enters the first 10 rows of the view shown (1-8)"),
       entry("  limits", "once a minute per symbol and event; a bell every 2 s"),
       entry("  silent", "a snapshot (a connect); a new view or search starts afresh"),
       entry("!", "the last 100 alerts, newest first; !, Esc or q closes it"),
+      entry("i", "the feed: address, state, failure, counts; i, Esc or q closes"),
       heading("Status"),
-      entry("● last msg", "green: connected, red: not (retry in: next try); feed's age"),
+      entry("● last msg", "green: connected, red: not; feed's age, yellow: 10 s silent"),
+      entry("  retry in", "seconds to the next try; i: why the last one failed"),
       entry("▲ ▼ ─", "symbols up, down, unchanged; HOD Breaks: at a new high"),
       entry("Sectors", "largest mean changes; $ Leaders: dollar volume"),
       heading("Columns", "   s: left to right, largest first, then the view's own order"),
@@ -83,10 +87,26 @@ std::vector<term::Line> help_lines() {
   };
 }
 
+HelpWindow help_window(std::size_t screen_rows) {
+  const std::size_t count = help_lines().size();
+  // The border takes two of the screen's lines.
+  const std::size_t page = std::min(count, screen_rows > 2 ? screen_rows - 2 : 0);
+  return HelpWindow{page, count - page};
+}
+
 term::Rect help_area(term::Rect screen) { return overlay_area(screen, help_lines()); }
 
-void render_help(term::Rect screen, term::Buffer& buf) {
-  render_overlay(help_box(), help_lines(), help_area(screen.intersection(buf.area())), buf);
+void render_help(term::Rect screen, std::size_t scroll, term::Buffer& buf) {
+  screen = screen.intersection(buf.area());
+  const std::vector<term::Line> lines = help_lines();
+  const std::size_t limit = help_window(screen.height).limit;
+  scroll = std::min(scroll, limit);  // a first line kept from a lower screen
+  term::Block box = help_box();
+  if (scroll > 0) box.top_titles.push_back(term::Line({{" ↑ more ", styles::kMuted}}));
+  if (scroll < limit) box.bottom_titles.push_back(term::Line({{" ↓ more ", styles::kMuted}}));
+  // The box keeps the width of all the lines, so it does not change while it scrolls.
+  render_overlay(box, std::vector<term::Line>(lines.begin() + static_cast<std::ptrdiff_t>(scroll), lines.end()),
+                 overlay_area(screen, lines), buf);
 }
 
 }  // namespace tickerloom::ui

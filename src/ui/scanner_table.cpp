@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/utf8.hpp"
+#include "state/app_alerts.hpp"
 #include "state/app_watch.hpp"
 #include "state/freeze.hpp"
 #include "state/views.hpp"
@@ -184,7 +185,7 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
   render_tab_bar(app, bar, buf);
 
   const auto highlighted = [&app, now](const std::string& sym) {
-    return app.alerts_on && app.alerts.highlighted(sym, now);
+    return row_highlighted(app, sym, now);
   };
   const ColumnSort sort = app.sorts[app.tab];
   std::size_t count = 0;

@@ -34,7 +34,7 @@ void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now, s
 }
 
 void render_overlays(const App& app, term::Rect screen, term::Buffer& frame, SteadyTime now) {
-  if (app.help_open) render_help(screen, frame);
+  if (app.help_open) render_help(screen, app.help_scroll, frame);
   if (app.alert_log_open) render_alert_log(app, screen, frame);
   if (app.feed_open) render_feed_overlay(app, screen, now, frame);
 }

@@ -60,8 +60,39 @@ TEST(QuicAuthResponse, OnlyAQuotedLowerCaseOkAnywhereAccepts) {
     const auto checked = check_auth_response(c.line);
     EXPECT_EQ(checked.has_value(), c.accepted);
     if (!c.accepted) {
-      EXPECT_EQ(checked.error().message, std::string("QUIC auth failed: ") + c.line);
+      EXPECT_EQ(checked.error().message, std::string("authentication refused: ") + c.line);
     }
+  }
+}
+
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The refusing line is shown on screen: it must not be able to move the cursor or flood it.
+TEST(QuicAuthResponse, ARefusingLineIsShownCutAndWithControlCharactersEscaped) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shown;  // after "authentication refused: "
+  };
+  const Case cases[] = {
+      {"carriage return, tab and escape", "bad\tkey\r\x1b[2J", "bad\\tkey\\r\\x1b[2J"},
+      {"C1 control", "a\xc2\x9b" "31mb", "a\\u009b31mb"},
+      {"delete and NUL", std::string("a\x7f\0b", 4), "a\\x7f\\x00b"},
+      {"80 characters stay whole", std::string(80, 'x'), std::string(80, 'x')},
+      {"the 81st is cut", std::string(81, 'x'), std::string(80, 'x') + "..."},
+      {"characters, not bytes", repeat("\xc3\xa9", 80), repeat("\xc3\xa9", 80)},
+      {"multi-byte characters are never split", "\xe2\x82\xac" + std::string(79, 'e') + "\xe2\x82\xac",
+       "\xe2\x82\xac" + std::string(79, 'e') + "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto checked = check_auth_response(c.line);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().message, "authentication refused: " + c.shown);
   }
 }
 
@@ -86,14 +117,17 @@ TEST(QuicReadLine, LengthLimitAndEndings) {
   const std::string max(kMaxResponseLine, 'a');
   const Case cases[] = {
       {"exactly the limit", max + "\n", false, LineReader::State::done, max},
-      {"one byte over", max + "a", false, LineReader::State::failed, "Response too large"},
+      {"one byte over", max + "a", false, LineReader::State::failed,
+       "no authentication answer: the server's line is longer than 4096 bytes"},
       {"empty line", "\n", false, LineReader::State::done, ""},
       {"stream ends before the line feed", "{\"status\":\"ok\"}", true,
-       LineReader::State::failed, "read_line failed: stream finished early"},
+       LineReader::State::failed, "no authentication answer: stream finished early"},
       {"invalid byte", "ab\xff\n", false, LineReader::State::failed,
-       "invalid utf-8 sequence of 1 bytes from index 2"},
+       "no authentication answer: the server's line is not UTF-8 (invalid utf-8 sequence of 1 "
+       "bytes from index 2)"},
       {"sequence cut off by the line feed", "ab\xe2\x82\n", false, LineReader::State::failed,
-       "incomplete utf-8 byte sequence from index 2"},
+       "no authentication answer: the server's line is not UTF-8 (incomplete utf-8 byte "
+       "sequence from index 2)"},
       {"multi-byte text", "\xe2\x82\xac ok\n", false, LineReader::State::done, "\xe2\x82\xac ok"},
   };
   for (const auto& c : cases) {

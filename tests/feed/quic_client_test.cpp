@@ -134,9 +134,9 @@ TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   // overflow the socket's buffer, so a lost datagram may bring ONED's stream after LASTF's.
   EXPECT_TRUE(feed.wait_until([](const App& a) { return has(a, "LASTF") && has(a, "ONED"); }, kWait))
       << "the first frame of a two-frame stream did not apply";
-  const App app = feed.snapshot();
+  const test::AppCopy app = feed.snapshot();
   EXPECT_TRUE(app.connected);
-  for (const char* skipped : {"BIGB", "CUTC", "TWOE", "UTF8X"}) EXPECT_FALSE(has(app, skipped)) << skipped;
+  for (const char* skipped : {"BIGB", "CUTC", "TWOE", "UTF8X"}) EXPECT_FALSE(app.symbols.contains(skipped)) << skipped;
   EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u) << "the connection was lost";
 }
 
@@ -168,18 +168,17 @@ TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
   ASSERT_TRUE(sim);
   struct Case {
     const char* mode;
-    std::string starts_with;
+    std::string error;
   };
   const Case cases[] = {
-      {"reject", "QUIC auth failed: "},
-      {"too-long", "Response too large"},
-      {"no-newline", "read_line failed: "},
+      {"reject", R"(authentication refused: {"status":"error","message":"invalid api key"})"},
+      {"too-long", "no authentication answer: the server's line is longer than 4096 bytes"},
+      {"no-newline", "no authentication answer: stream finished early"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_TRUE(sim->command(std::string("auth ") + c.mode));
-    const std::string error = one_attempt(url(*sim));
-    EXPECT_TRUE(error.starts_with(c.starts_with)) << error;
+    EXPECT_EQ(one_attempt(url(*sim)), c.error);
   }
   // Lines of exactly 4,096 bytes and lines ending in CR LF are accepted.
   for (const char* mode : {"max-line", "crlf"}) {
@@ -192,11 +191,12 @@ TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
 
   EXPECT_EQ(one_attempt("quic://[::1]:" + std::to_string(sim->quic_port())),
             "cannot reach the IPv6 address ::1 from the IPv4 endpoint 0.0.0.0:0");
-  EXPECT_EQ(one_attempt("quic://127.0.0.1"), "QUIC URL must include port: 127.0.0.1");
+  EXPECT_EQ(one_attempt("quic://127.0.0.1"), "invalid URL: QUIC URL must include port: 127.0.0.1");
 
   ASSERT_TRUE(sim->command("stall on"));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(one_attempt(url(*sim)), "handshake timed out");
+  EXPECT_EQ(one_attempt(url(*sim)),
+            "no answer from 127.0.0.1:" + std::to_string(sim->quic_port()) + " within 1 s");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
@@ -223,8 +223,9 @@ TEST_F(QuicClient, OnlyTrustedCurrentCertificatesForTheNameConnect) {
       FeedRunner feed(task(url(*sim, c.host)));
       EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
     } else {
+      // The exact words are feed_failure_test's; here: the certificate check said no.
       const std::string error = one_attempt(url(*sim, c.host));
-      EXPECT_TRUE(error.starts_with("TLS handshake failed: ")) << error;
+      EXPECT_NE(error.find("certificate"), std::string::npos) << error;
       EXPECT_TRUE(sim->lines_starting_with("quic-auth ").empty());
     }
   }

@@ -107,7 +107,7 @@ TEST_F(QuicFaults, AFloodOfJunkStreamsChangesNothingAndKeepsTheConnection) {
   ASSERT_TRUE(runner->wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == 50 && !a.ah_rows.empty(); },
       kWait));
-  const App before = runner->snapshot();
+  const test::AppCopy before = runner->snapshot();
 
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(sim->command("flood 200"));
@@ -116,7 +116,7 @@ TEST_F(QuicFaults, AFloodOfJunkStreamsChangesNothingAndKeepsTheConnection) {
     ASSERT_TRUE(runner->wait_until([&](const App& a) { return a.symbols.contains(mark); }, kWait));
   }
 
-  App after = runner->snapshot();
+  test::AppCopy after = runner->snapshot();
   EXPECT_TRUE(after.connected);
   for (int i = 0; i < 5; ++i) after.symbols.erase("MARK" + std::to_string(i));
   EXPECT_EQ(after.symbols, before.symbols);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "feed/quic_client.hpp"
+#include "support/app_rows.hpp"
 #include "support/sim_process.hpp"
 #include "support/test_certs.hpp"
 
@@ -60,9 +61,9 @@ class QuicFeed {
       std::this_thread::sleep_for(2ms);
     }
   }
-  App snapshot() {
+  test::AppCopy snapshot() {
     std::lock_guard lock(shared_->m);
-    return shared_->app;
+    return test::copy_of(shared_->app);
   }
 
  private:
@@ -159,7 +160,7 @@ TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
       [](const App& a) { return a.symbols.contains("LAST") && a.symbols.contains("MAXED") && a.symbols.contains("ONE"); },
       kWait))
       << "a 2,000,000-byte message and the first frame of a two-frame stream are read";
-  const App app = feed.snapshot();
+  const test::AppCopy app = feed.snapshot();
   EXPECT_TRUE(app.connected);
   EXPECT_TRUE(app.symbols.contains("MAXED")) << "a 2,000,000-byte message is read";
   EXPECT_FALSE(app.symbols.contains("BIG")) << "2,000,001 bytes are skipped";
@@ -207,7 +208,7 @@ TEST_F(QuicSimFaults, MessagesApplyInTheOrderTheServerOpenedTheirStreams) {
   ASSERT_TRUE(sim->command("quic-hold off"));
   EXPECT_TRUE(feed.wait_until(
       [](const App& a) {
-        return !a.symbols.contains("GONE") && a.symbols.contains("ORD") && a.symbols.at("ORD").last == 2.0;
+        return !a.symbols.contains("GONE") && a.symbols.contains("ORD") && a.symbols.find("ORD")->last == 2.0;
       },
       kWait))
       << "ORD is at " << feed.snapshot().symbols.at("ORD").last << ", GONE "

@@ -8,22 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/quic_streams_model.hpp"
+
 namespace tickerloom::feed {
 namespace quic_streams_test {
 
-std::string frame(std::uint32_t length, std::string_view payload) {
-  std::string out;
-  out += static_cast<char>(length >> 24);
-  out += static_cast<char>(length >> 16);
-  out += static_cast<char>(length >> 8);
-  out += static_cast<char>(length);
-  out += payload;
-  return out;
-}
-
-std::string frame(std::string_view payload) {
-  return frame(static_cast<std::uint32_t>(payload.size()), payload);
-}
+using namespace std::chrono_literals;
+using test::quic_frame;
 
 TEST(QuicFrameReader, DecodesOneFrameFromAnyChunking) {
   struct Case {
@@ -36,19 +27,22 @@ TEST(QuicFrameReader, DecodesOneFrameFromAnyChunking) {
   };
   const std::string big(kMaxFramePayload, 'x');
   const Case cases[] = {
-      {"text", frame("hello"), false, FrameReader::State::message, "hello", 9},
-      {"empty payload", frame(""), false, FrameReader::State::message, "", 4},
-      {"a second frame is left alone", frame("one") + frame("two"), false,
+      {"text", quic_frame("hello"), false, FrameReader::State::message, "hello", 9},
+      {"empty payload", quic_frame(""), false, FrameReader::State::message, "", 4},
+      {"a second frame is left alone", quic_frame("one") + quic_frame("two"), false,
        FrameReader::State::message, "one", 7},
-      {"largest payload", frame(big), false, FrameReader::State::message, big, 4 + big.size()},
-      {"one byte too long: skipped after the length", frame(kMaxFramePayload + 1, "xyz"), false,
-       FrameReader::State::skipped, "", 4},
-      {"largest length field", frame(0xFFFFFFFF, ""), false, FrameReader::State::skipped, "", 4},
-      {"stream ends in the payload", frame(10, "short"), true, FrameReader::State::skipped, "", 9},
+      {"largest payload", quic_frame(big), false, FrameReader::State::message, big,
+       4 + big.size()},
+      {"one byte too long: skipped after the length", quic_frame(kMaxFramePayload + 1, "xyz"),
+       false, FrameReader::State::skipped, "", 4},
+      {"largest length field", quic_frame(0xFFFFFFFF, ""), false, FrameReader::State::skipped,
+       "", 4},
+      {"stream ends in the payload", quic_frame(10, "short"), true, FrameReader::State::skipped,
+       "", 9},
       {"stream ends in the length", std::string("\0\0", 2), true, FrameReader::State::skipped, "",
        2},
-      {"invalid UTF-8", frame("a\xff"), false, FrameReader::State::dropped, "", 6},
-      {"waiting for the rest", frame(10, "short"), false, FrameReader::State::payload, "", 9},
+      {"invalid UTF-8", quic_frame("a\xff"), false, FrameReader::State::dropped, "", 6},
+      {"waiting for the rest", quic_frame(10, "short"), false, FrameReader::State::payload, "", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,37 +63,26 @@ TEST(QuicFrameReader, DecodesOneFrameFromAnyChunking) {
   }
 }
 
-// Records what the stream logic asks of the transport.
-struct FakeControl : QuicStreamControl {
-  void consumed(std::int64_t id, std::size_t n) override { consumed_by[id] += n; }
-  void discarded(std::size_t n) override { discarded_total += n; }
-  void release(std::int64_t id) override { released.push_back(id); }
-  void give_up(std::int64_t id) override { given_up.push_back(id); }
-
-  std::map<std::int64_t, std::size_t> consumed_by;
-  std::size_t discarded_total = 0;
-  std::vector<std::int64_t> released;
-  std::vector<std::int64_t> given_up;
-};
-
 struct QuicFeedStreams : ::testing::Test {
   std::size_t deliver(FeedStreams::Clock::time_point now = t0) {
     return streams.deliver([this](std::string_view text) { applied.emplace_back(text); }, now);
   }
 
+  // Neither the old 3 s nor the production 30 s: the wait must come from the constructor.
+  static constexpr std::chrono::milliseconds kWait{7000};
   static inline const FeedStreams::Clock::time_point t0{std::chrono::seconds(1000)};
-  FakeControl control;
-  FeedStreams streams{control};
+  test::FakeStreamControl control;
+  FeedStreams streams{control, kWait};
   std::vector<std::string> applied;
 };
 
 TEST_F(QuicFeedStreams, MessagesFollowStreamIdOrderNotArrivalOrder) {
   // Stream 7's bytes arrive first (the server opened 3 first; a packet of 3 was delayed).
   streams.on_open(7);
-  streams.on_data(7, frame("second"), true);
+  streams.on_data(7, quic_frame("second"), true);
   EXPECT_EQ(deliver(), 0u) << "a later stream overtook an earlier one";
   streams.on_open(3);
-  const std::string first = frame("first");
+  const std::string first = quic_frame("first");
   streams.on_data(3, first.substr(0, 6), false);
   EXPECT_EQ(deliver(), 0u);
   streams.on_data(3, first.substr(6), true);
@@ -111,32 +94,85 @@ TEST_F(QuicFeedStreams, MessagesFollowStreamIdOrderNotArrivalOrder) {
   EXPECT_FALSE(streams.gap_deadline());
 }
 
-TEST_F(QuicFeedStreams, AStreamThatNeverShowsIsGivenUpAfterTheWaitAndReleasedIfItComesLate) {
+TEST_F(QuicFeedStreams, AMissingStreamIsWaitedForPastTheOldThreeSecondsAndAppliedWhenItComes) {
+  // Under heavy loss the server's retransmissions of stream 3 back off for seconds while
+  // stream 7 has long arrived; 3 must still be applied, first.
   streams.on_open(7);
-  streams.on_data(7, frame("after the gap"), true);
+  streams.on_data(7, quic_frame("second"), true);
   EXPECT_EQ(deliver(t0), 0u);
   ASSERT_TRUE(streams.gap_deadline());
-  EXPECT_EQ(*streams.gap_deadline(), t0 + FeedStreams::kGapWait);
-  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait - std::chrono::milliseconds(1)), 0u);
-  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait), 1u);
-  EXPECT_EQ(applied, (std::vector<std::string>{"after the gap"}));
-  EXPECT_EQ(control.given_up, (std::vector<std::int64_t>{3}));
+  EXPECT_EQ(*streams.gap_deadline(), t0 + kWait);
+  EXPECT_EQ(deliver(t0 + 3s), 0u);
+  EXPECT_EQ(deliver(t0 + kWait - 1ms), 0u);
+  EXPECT_FALSE(streams.resync_needed());
+  EXPECT_TRUE(control.given_up.empty());
+
+  streams.on_open(3);
+  streams.on_data(3, quic_frame("first"), true);
+  EXPECT_EQ(deliver(t0 + kWait - 1ms), 2u);
+  EXPECT_EQ(applied, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7}));
   EXPECT_FALSE(streams.gap_deadline());
 
-  // Stream 3 turns up after all: too late to apply in order, so it is released unread.
-  streams.on_open(3);
-  streams.on_data(3, frame("stale"), true);
-  EXPECT_EQ(deliver(t0 + FeedStreams::kGapWait), 0u);
-  EXPECT_EQ(applied.size(), 1u);
-  EXPECT_EQ(control.released, (std::vector<std::int64_t>{7, 3}));
-
-  // The wait starts afresh for the next gap.
+  // The next gap has a wait of its own, from when it was first seen.
   streams.on_open(15);
-  streams.on_data(15, frame("later"), true);
-  const auto t1 = t0 + std::chrono::seconds(60);
-  EXPECT_EQ(deliver(t1), 0u) << "stream 11 has had no wait of its own yet";
-  EXPECT_EQ(deliver(t1 + FeedStreams::kGapWait), 1u);
-  EXPECT_EQ(control.given_up, (std::vector<std::int64_t>{3, 11}));
+  streams.on_data(15, quic_frame("fourth"), true);
+  const auto t1 = t0 + kWait;
+  EXPECT_EQ(deliver(t1), 0u);
+  ASSERT_TRUE(streams.gap_deadline());
+  EXPECT_EQ(*streams.gap_deadline(), t1 + kWait) << "the wait for 11 ran from the gap before";
+  EXPECT_EQ(deliver(t1 + kWait - 1ms), 0u);
+  EXPECT_FALSE(streams.resync_needed());
+}
+
+TEST_F(QuicFeedStreams, AStreamThatOpenedIsWaitedForHoweverLongItsBytesTake) {
+  // Stream 3 has shown up (its open, or a reset, arrived) but its bytes have not: the server
+  // is sending it, so no wait runs out.
+  streams.on_open(3);
+  streams.on_open(7);
+  streams.on_data(7, quic_frame("second"), true);
+  EXPECT_EQ(deliver(t0), 0u);
+  EXPECT_FALSE(streams.gap_deadline());
+  EXPECT_EQ(deliver(t0 + 10 * kWait), 0u);
+  EXPECT_FALSE(streams.resync_needed());
+  streams.on_data(3, quic_frame("first"), true);
+  EXPECT_EQ(deliver(t0 + 10 * kWait), 2u);
+  EXPECT_EQ(applied, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(QuicFeedStreams, AStreamSilentForTheWholeWaitEndsTheAttemptAndNothingAfterItApplies) {
+  streams.on_open(3);
+  streams.on_data(3, quic_frame("first"), true);
+  streams.on_open(11);  // 7 never shows
+  streams.on_data(11, quic_frame("third"), true);
+  streams.on_open(15);
+  streams.on_data(15, quic_frame("fou"), false);  // unfinished, held all the same
+  EXPECT_EQ(deliver(t0), 1u);
+  EXPECT_EQ(deliver(t0 + kWait - 1ms), 0u);
+  EXPECT_FALSE(streams.resync_needed());
+
+  EXPECT_EQ(deliver(t0 + kWait), 0u);
+  EXPECT_TRUE(streams.resync_needed());
+  EXPECT_EQ(applied, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(control.given_up, (std::vector<std::int64_t>{7}));
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 11, 15})) << "held streams kept";
+  EXPECT_EQ(streams.waiting_streams(), 0u);
+  EXPECT_FALSE(streams.gap_deadline());
+  EXPECT_EQ(streams.counts().given_up, 1u);
+
+  // Whatever comes now is credited and released unread, 7 included.
+  streams.on_data(15, "r", false);
+  streams.on_open(7);
+  streams.on_data(7, quic_frame("second"), true);
+  streams.on_open(19);
+  streams.on_data(19, quic_frame("fifth"), true);
+  EXPECT_EQ(control.discarded_total, 1 + quic_frame("second").size() + quic_frame("fifth").size());
+  EXPECT_EQ(deliver(t0 + 2 * kWait), 0u);
+  EXPECT_EQ(applied.size(), 1u);
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 11, 15, 7, 19}));
+  EXPECT_EQ(control.given_up.size(), 1u);
+  EXPECT_TRUE(streams.resync_needed());
+  EXPECT_EQ(streams.counts().received, 5u);
 }
 
 TEST_F(QuicFeedStreams, InterleavedLargeFramesAreCreditedAsTheyArriveAndAppliedInOrder) {
@@ -149,7 +185,7 @@ TEST_F(QuicFeedStreams, InterleavedLargeFramesAreCreditedAsTheyArriveAndAppliedI
   for (int i = 0; i < kStreams; ++i) {
     std::string payload(kMaxFramePayload, ' ');
     payload[0] = static_cast<char>('a' + i);
-    bytes.push_back(frame(payload));
+    bytes.push_back(quic_frame(payload));
   }
   for (int i = kStreams - 1; i >= 0; --i) streams.on_open(3 + 4 * i);
   for (std::size_t at = 0; at < bytes[0].size(); at += kChunk) {
@@ -166,29 +202,42 @@ TEST_F(QuicFeedStreams, InterleavedLargeFramesAreCreditedAsTheyArriveAndAppliedI
   for (int i = 0; i < kStreams; ++i) EXPECT_EQ(applied[i][0], 'a' + i);
 }
 
-TEST_F(QuicFeedStreams, BadStreamsAreSkippedAndTheNextOneIsRead) {
-  streams.on_open(3);   // ends before its payload is complete
+TEST_F(QuicFeedStreams, BadStreamsAreSkippedCountedByWhyAndTheNextOneIsRead) {
+  streams.on_open(3);   // the transport ends it before its payload is complete
   streams.on_open(7);   // announces one byte too many
   streams.on_open(11);  // not UTF-8
   streams.on_open(15);  // two frames: only the first counts
-  streams.on_open(19);  // a good one after all that
-  streams.on_data(3, frame(100, "cut"), false);
+  streams.on_open(19);  // reset by the server halfway
+  streams.on_open(23);  // fin before the payload is complete
+  streams.on_open(27);  // a good one after all that
+  streams.on_data(3, quic_frame(100, "cut"), false);
   streams.on_end(3);
-  streams.on_data(7, frame(kMaxFramePayload + 1, "never read"), false);
-  streams.on_data(11, frame("\xc3("), true);
-  streams.on_data(15, frame("one") + frame("two"), true);
-  streams.on_data(19, frame("last"), true);
+  streams.on_data(7, quic_frame(kMaxFramePayload + 1, "never read"), false);
+  streams.on_data(11, quic_frame("\xc3("), true);
+  streams.on_data(15, quic_frame("one") + quic_frame("two"), true);
+  streams.on_data(19, quic_frame(20, "half"), false);
+  streams.on_reset(19);
+  streams.on_end(19);  // the library closes a reset stream too
+  streams.on_data(23, quic_frame(20, "half"), true);
+  streams.on_data(27, quic_frame("last"), true);
   EXPECT_EQ(deliver(), 2u);
   EXPECT_EQ(applied, (std::vector<std::string>{"one", "last"}));
-  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7, 11, 15, 19}));
+  EXPECT_EQ(control.released, (std::vector<std::int64_t>{3, 7, 11, 15, 19, 23, 27}));
+  EXPECT_EQ(streams.counts(), (FeedStreams::StreamCounts{.received = 7,
+                                                         .skipped_reset = 1,
+                                                         .skipped_short = 2,
+                                                         .skipped_oversized = 1,
+                                                         .given_up = 0}));
 
   // Every byte that arrived is credited once, on arrival, whether the frame keeps it or not.
-  EXPECT_EQ(control.consumed_by[7], frame(kMaxFramePayload + 1, "never read").size());
-  EXPECT_EQ(control.consumed_by[15], frame("one").size() * 2);
+  EXPECT_EQ(control.consumed_by[7], quic_frame(kMaxFramePayload + 1, "never read").size());
+  EXPECT_EQ(control.consumed_by[15], quic_frame("one").size() * 2);
   std::size_t credited = control.discarded_total;
   for (const auto& [id, n] : control.consumed_by) credited += n;
-  const std::size_t arrived = frame(100, "cut").size() + frame(kMaxFramePayload + 1, "never read").size() +
-                              frame("\xc3(").size() + frame("one").size() * 2 + frame("last").size();
+  const std::size_t arrived = quic_frame(100, "cut").size() +
+                              quic_frame(kMaxFramePayload + 1, "never read").size() +
+                              quic_frame("\xc3(").size() + quic_frame("one").size() * 2 +
+                              quic_frame(20, "half").size() * 2 + quic_frame("last").size();
   EXPECT_EQ(credited, arrived);
 
   // Late bytes of a released stream are credited to the connection and otherwise ignored.
@@ -201,10 +250,12 @@ TEST_F(QuicFeedStreams, BadStreamsAreSkippedAndTheNextOneIsRead) {
 TEST_F(QuicFeedStreams, EmptyPayloadIsAMessageAndAnEmptyStreamIsNot) {
   streams.on_open(3);
   streams.on_open(7);
-  streams.on_end(3);  // reset before any byte
-  streams.on_data(7, frame(""), true);
+  streams.on_reset(3);  // before any byte
+  streams.on_data(7, quic_frame(""), true);
   EXPECT_EQ(deliver(), 1u);
   EXPECT_EQ(applied, (std::vector<std::string>{""}));
+  EXPECT_EQ(streams.counts().skipped_reset, 1u);
+  EXPECT_EQ(streams.counts().skipped_short, 0u);
 }
 
 TEST_F(QuicFeedStreams, TheResponseLineIsReadUpToItsLineFeedOnly) {
@@ -223,12 +274,19 @@ TEST_F(QuicFeedStreams, TheResponseStreamEndingOrTheConnectionFailingEndsTheRead
   streams.set_response_stream(0);
   streams.on_data(0, "{\"status\":\"ok\"}", true);
   EXPECT_EQ(streams.response().result().error().message,
-            "read_line failed: stream finished early");
+            "no authentication answer: stream finished early");
 
-  FeedStreams lost(control);
+  FeedStreams lost(control, kWait);
   lost.set_response_stream(0);
   lost.on_connection_lost("timed out");
-  EXPECT_EQ(lost.response().result().error().message, "read_line failed: timed out");
+  EXPECT_EQ(lost.response().result().error().message, "no authentication answer: timed out");
+
+  FeedStreams reset(control, kWait);
+  reset.set_response_stream(0);
+  reset.on_data(0, "{\"status\"", false);
+  reset.on_reset(0);
+  EXPECT_EQ(reset.response().result().error().message,
+            "no authentication answer: stream finished early");
 }
 
 }  // namespace

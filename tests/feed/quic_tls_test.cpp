@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -113,8 +114,21 @@ std::vector<std::string> der_chain_of(const std::string& pem_file) {
   return chain;
 }
 
+// The UTC date a day before t, as YYYY-MM-DD.
+std::string day_before(std::time_t t) {
+  t -= 24 * 60 * 60;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
 TEST(QuicServerVerifier, AcceptsOnlyTrustedCurrentCertificatesForTheRightName) {
+  // The expired certificate ran out a day before it was made (midnight may pass meanwhile).
+  const std::string expired_before = day_before(std::time(nullptr));
   test::TestCertificates certs;
+  const std::string expired_after = day_before(std::time(nullptr));
   ASSERT_TRUE(certs.ok);
   std::optional<std::string> saved;
   if (const char* old = std::getenv("SSL_CERT_FILE")) saved = old;
@@ -132,17 +146,22 @@ TEST(QuicServerVerifier, AcceptsOnlyTrustedCurrentCertificatesForTheRightName) {
     const test::CertFiles* files;
     const char* server_name;
     bool is_ip;
-    bool accepted;
+    std::string refusal;  // empty: accepted
   };
   const Case cases[] = {
-      {"good by address", &certs.good, "127.0.0.1", true, true},
-      {"good by name", &certs.good, "localhost", false, true},
-      {"name not in the certificate", &certs.good, "other.example", false, false},
-      {"address not in the certificate", &certs.good, "127.0.0.2", true, false},
-      {"wrong names", &certs.wrong_name, "localhost", false, false},
-      {"expired", &certs.expired, "localhost", false, false},
-      {"untrusted issuer", &certs.untrusted, "127.0.0.1", true, false},
-      {"address only as a DNS name", &certs.ip_as_dns, "127.0.0.1", true, false},
+      {"good by address", &certs.good, "127.0.0.1", true, ""},
+      {"good by name", &certs.good, "localhost", false, ""},
+      {"name not in the certificate", &certs.good, "other.example", false,
+       "the certificate is for localhost, not other.example"},
+      {"address not in the certificate", &certs.good, "127.0.0.2", true,
+       "the certificate is for localhost, not 127.0.0.2"},
+      {"wrong names", &certs.wrong_name, "localhost", false,
+       "the certificate is for other.invalid, not localhost"},
+      {"expired", &certs.expired, "localhost", false, "certificate expired on " + expired_after},
+      {"untrusted issuer", &certs.untrusted, "127.0.0.1", true,
+       "certificate not trusted: unable to get local issuer certificate"},
+      {"address only as a DNS name", &certs.ip_as_dns, "127.0.0.1", true,
+       "the certificate is for 127.0.0.1 as a host name, not as an address"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,10 +169,24 @@ TEST(QuicServerVerifier, AcceptsOnlyTrustedCurrentCertificatesForTheRightName) {
     ASSERT_FALSE(chain.empty());
     const std::vector<std::string_view> views(chain.begin(), chain.end());
     const auto checked = (*verifier)->verify(views, c.server_name, c.is_ip);
-    EXPECT_EQ(checked.has_value(), c.accepted) << (checked ? "" : checked.error().message);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(checked) << checked.error().message;
+      continue;
+    }
+    ASSERT_FALSE(checked);
+    const std::string& got = checked.error().message;
+    if (c.files == &certs.expired && got != c.refusal) {
+      EXPECT_EQ(got, "certificate expired on " + expired_before);
+    } else {
+      EXPECT_EQ(got, c.refusal);
+    }
   }
-  EXPECT_FALSE((*verifier)->verify({}, "localhost", false));
-  EXPECT_FALSE((*verifier)->verify({"not DER"}, "localhost", false));
+  const auto none = (*verifier)->verify({}, "localhost", false);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message, "the server sent no certificate");
+  const auto garbage = (*verifier)->verify({"not DER"}, "localhost", false);
+  ASSERT_FALSE(garbage);
+  EXPECT_EQ(garbage.error().message, "the server's certificate does not parse");
 }
 
 }  // namespace

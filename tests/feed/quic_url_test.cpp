@@ -54,23 +54,31 @@ TEST(QuicUrl, ErrorsCarryTheirFixedTexts) {
     const char* message;
   };
   const Case cases[] = {
-      {"other scheme", "https://127.0.0.1:4433", "QUIC URL must start with quic://"},
-      {"upper-case scheme", "QUIC://127.0.0.1:4433", "QUIC URL must start with quic://"},
-      {"shorter than the scheme", "quic:", "QUIC URL must start with quic://"},
-      {"empty", "", "QUIC URL must start with quic://"},
-      {"no port", "quic://feed.example", "QUIC URL must include port: feed.example"},
-      {"nothing after the scheme", "quic://", "QUIC URL must include port: "},
+      {"other scheme", "https://127.0.0.1:4433", "unsupported URL scheme \"https\" (use quic://)"},
+      {"upper-case scheme", "QUIC://127.0.0.1:4433", "unsupported URL scheme \"QUIC\" (use quic://)"},
+      {"shorter than the scheme", "quic:", "invalid URL: QUIC URL must start with quic://"},
+      {"host and port without a scheme", "feed.example:4433",
+       "invalid URL: QUIC URL must start with quic://"},
+      {"empty", "", "invalid URL: QUIC URL must start with quic://"},
+      {"no port", "quic://feed.example", "invalid URL: QUIC URL must include port: feed.example"},
+      {"nothing after the scheme", "quic://", "invalid URL: QUIC URL must include port: "},
       {"empty port", "quic://feed.example:",
-       "Invalid port '': cannot parse integer from empty string"},
+       "invalid URL: invalid port '': cannot parse integer from empty string"},
       {"path after the port", "quic://127.0.0.1:4433/feed",
-       "Invalid port '4433/feed': invalid digit found in string"},
+       "invalid URL: invalid port '4433/feed': invalid digit found in string"},
       {"port too large", "quic://127.0.0.1:65536",
-       "Invalid port '65536': number too large to fit in target type"},
-      {"negative port", "quic://h:-1", "Invalid port '-1': invalid digit found in string"},
-      {"plus sign alone", "quic://h:+", "Invalid port '+': invalid digit found in string"},
-      {"two plus signs", "quic://h:++1", "Invalid port '++1': invalid digit found in string"},
+       "invalid URL: invalid port '65536': number too large to fit in target type"},
+      {"negative port", "quic://h:-1", "invalid URL: invalid port '-1': invalid digit found in string"},
+      {"plus sign alone", "quic://h:+", "invalid URL: invalid port '+': invalid digit found in string"},
+      {"two plus signs", "quic://h:++1",
+       "invalid URL: invalid port '++1': invalid digit found in string"},
       {"bracketed IPv6 without port splits at its last colon", "quic://[::1]",
-       "Invalid port '1]': invalid digit found in string"},
+       "invalid URL: invalid port '1]': invalid digit found in string"},
+      // A key put in a query or a password before the host is never repeated.
+      {"query after the port", "quic://h:4433?api_key=SECRETKEY123",
+       "invalid URL: invalid port '4433...': invalid digit found in string"},
+      {"query without a port", "quic://h?api_key=SECRETKEY123",
+       "invalid URL: QUIC URL must include port: h..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,17 +91,16 @@ TEST(QuicUrl, ErrorsCarryTheirFixedTexts) {
 TEST(QuicUrl, ResolverFailuresNameTheHost) {
   const auto unknown = parse_quic_url("quic://no-such-host.invalid:4433");
   ASSERT_FALSE(unknown);
-  EXPECT_TRUE(unknown.error().message.starts_with("DNS resolution failed for 'no-such-host.invalid': "))
-      << unknown.error().message;
-  EXPECT_GT(unknown.error().message.size(),
-            std::string("DNS resolution failed for 'no-such-host.invalid': ").size());
+  EXPECT_EQ(unknown.error().message, "no-such-host.invalid does not resolve");
+  const auto with_password = parse_quic_url("quic://user:SECRETKEY123@no-such-host.invalid:4433");
+  ASSERT_FALSE(with_password);
+  EXPECT_EQ(with_password.error().message, "no-such-host.invalid does not resolve");
 
   // A bracketed address whose port is not a plain number is no literal, and the resolver
   // does not take brackets.
   const auto bracketed = parse_quic_url("quic://[::1]:+4433");
   ASSERT_FALSE(bracketed);
-  EXPECT_TRUE(bracketed.error().message.starts_with("DNS resolution failed for '[::1]': "))
-      << bracketed.error().message;
+  EXPECT_EQ(bracketed.error().message, "[::1] does not resolve");
 }
 
 }  // namespace

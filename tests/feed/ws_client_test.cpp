@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/feed_start.hpp"
+#include "support/deaf_ws_server.hpp"
 #include "support/feed_runner.hpp"
+#include "support/one_attempt.hpp"
 #include "support/sim_process.hpp"
 
 namespace tickerloom::feed {
@@ -43,7 +45,7 @@ TEST(WsClient, SnapshotArrivesConnectedAndUpdatesFollow) {
       kWait));
 
   // A believable market: named, sectored rows whose numbers hang together.
-  const App first = feed.snapshot();
+  const test::AppCopy first = feed.snapshot();
   for (const auto& [sym, row] : first.symbols) {
     SCOPED_TRACE(sym);
     EXPECT_EQ(row.sym, sym);
@@ -56,14 +58,14 @@ TEST(WsClient, SnapshotArrivesConnectedAndUpdatesFollow) {
     EXPECT_GT(row.tc, 0);
     EXPECT_TRUE(row.chg && row.rvol && row.gap);
   }
-  ASSERT_TRUE(feed.wait_until([&](const App& a) { return a.symbols != first.symbols; }, kWait))
+  ASSERT_TRUE(feed.wait_until([&](const App& a) { return test::rows_by_symbol(a.symbols) != first.symbols; }, kWait))
       << "no update changed a row";
   EXPECT_EQ(sim->lines_starting_with("upgraded 1 /api/ws/scanner").size(), 1u);
 
   // A pushed price arrives as an update, and the simulator says when it wrote it.
   ASSERT_TRUE(sim->command("set ZZTOP 123.45"));
   EXPECT_TRUE(feed.wait_until(
-      [](const App& a) { return has_symbol(a, "ZZTOP") && a.symbols.at("ZZTOP").last == 123.45; },
+      [](const App& a) { return has_symbol(a, "ZZTOP") && a.symbols.find("ZZTOP")->last == 123.45; },
       kWait));
   EXPECT_TRUE(sim->wait_for_lines("sent set ZZTOP 123.4500 ", 1, kWait));
 }
@@ -172,7 +174,7 @@ TEST(WsClient, InvalidTextsChangeNothingAndKeepTheConnection) {
   FeedRunner feed(url_of(*sim), kFast);
   ASSERT_TRUE(feed.wait_until(
       [](const App& a) { return a.symbols.size() == 20 && !a.ah_rows.empty(); }, kWait));
-  const App before = feed.snapshot();
+  const test::AppCopy before = feed.snapshot();
 
   const char* invalid[] = {
       "text not json at all",
@@ -192,7 +194,7 @@ TEST(WsClient, InvalidTextsChangeNothingAndKeepTheConnection) {
   ASSERT_TRUE(sim->command("text " + tiny_update("MARK")));
   ASSERT_TRUE(feed.wait_until([](const App& a) { return has_symbol(a, "MARK"); }, kWait));
 
-  App after = feed.snapshot();
+  test::AppCopy after = feed.snapshot();
   after.symbols.erase("MARK");
   EXPECT_EQ(after.symbols, before.symbols);
   EXPECT_EQ(after.ah_rows, before.ah_rows);
@@ -209,8 +211,8 @@ TEST(WsClient, InvalidUtf8InABinaryFrameIsDroppedAndTheConnectionStays) {
   ASSERT_TRUE(sim->command("bad-utf8 binary"));
   ASSERT_TRUE(sim->command("text " + tiny_update("MARK")));
   ASSERT_TRUE(feed.wait_until([](const App& a) { return has_symbol(a, "MARK"); }, kWait));
-  const App after = feed.snapshot();
-  EXPECT_FALSE(has_symbol(after, "UTF8X"));
+  const test::AppCopy after = feed.snapshot();
+  EXPECT_FALSE(after.symbols.contains("UTF8X"));
   EXPECT_TRUE(after.connected);
   EXPECT_TRUE(sim->lines_starting_with("closed").empty());
 }
@@ -224,7 +226,7 @@ TEST(WsClient, InvalidUtf8InATextFrameFailsTheConnection) {
   ASSERT_TRUE(sim->command("bad-utf8 text"));
   ASSERT_TRUE(feed.wait_until([](const App& a) { return !a.connected; }, 2s));
   EXPECT_TRUE(sim->wait_for_lines("closed 1", 1, 2s));
-  EXPECT_FALSE(has_symbol(feed.snapshot(), "UTF8X"));
+  EXPECT_FALSE(feed.snapshot().symbols.contains("UTF8X"));
   // A failed connection is a lost connection: the cycle comes back.
   EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
   EXPECT_TRUE(sim->wait_for_lines("upgraded 2 ", 1, kWait));
@@ -300,6 +302,49 @@ TEST(WsClient, StalledUpgradeEndsAfterTheTimeoutAndIsRetried) {
   const auto pause = opened[1].at - closed[0].at;
   EXPECT_GE(pause, 150ms);
   EXPECT_LT(pause, 1500ms);
+}
+
+// Regression: a server that stopped answering after the upgrade kept the feed "Connected"
+// for ever. The idle time is shortened to 1 s; the client pings after half of it.
+TEST(WsClient, AServerThatNeitherSendsNorReadsIsCutAfterTheIdleTime) {
+  test::DeafWsServer server;
+  ASSERT_NE(server.port(), 0);
+  const WsClientOptions options{300ms, 500ms, 1000ms};
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/api/ws/scanner";
+  test::OneAttempt attempt([&](const FeedHandlers& feed) { return ws_read_feed(url, options, feed); });
+  ASSERT_TRUE(attempt.wait_connected(kWait));
+  const auto ended = attempt.wait_end(kWait);
+  ASSERT_TRUE(ended) << "the attempt is still connected";
+  EXPECT_EQ(*ended, "nothing from the server for 1 s");
+  const auto silent = attempt.ended_at() - attempt.connected_at();
+  EXPECT_GE(silent, 900ms) << "cut before the idle time had passed";
+  EXPECT_LT(silent, 3000ms);
+}
+
+// Regression: Beast's keep-alive pings on a fixed tick and cut a server whose messages came
+// less than the idle time apart whenever a tick found no pong. Silence is measured from the
+// last byte that came.
+TEST(WsClient, AServerThatSendsWithinTheIdleTimeIsKeptWithoutAnsweringPings) {
+  test::DeafWsServer server(700ms);
+  ASSERT_NE(server.port(), 0);
+  const WsClientOptions options{300ms, 500ms, 1000ms};
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/api/ws/scanner";
+  test::OneAttempt attempt([&](const FeedHandlers& feed) { return ws_read_feed(url, options, feed); });
+  ASSERT_TRUE(attempt.wait_connected(kWait));
+  const auto ended = attempt.wait_end(4s);
+  EXPECT_FALSE(ended) << *ended;
+}
+
+TEST(WsClient, ASilentServerThatAnswersPingsStaysConnected) {
+  // A snapshot on connect, then nothing at all; the simulator's library answers pings.
+  auto sim = SimProcess::start(test::kQuietMarket);
+  ASSERT_TRUE(sim);
+  FeedRunner feed(url_of(*sim), WsClientOptions{300ms, 500ms, 1000ms});
+  ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
+  // Three and a half idle times: any cut would show as disconnected or as a second upgrade.
+  EXPECT_FALSE(feed.wait_until([](const App& a) { return !a.connected; }, 3500ms))
+      << feed.snapshot().feed.last_failure;
+  EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u);
 }
 
 TEST(WsClient, CloseAfterNMessagesReconnectsAndKeepsGoing) {

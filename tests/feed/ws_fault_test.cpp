@@ -84,7 +84,7 @@ TEST(WsFaults, AFloodOfJunkChangesNothingAndKeepsTheConnection) {
   ASSERT_TRUE(feed.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == 50 && !a.ah_rows.empty(); },
       kWait));
-  const App before = feed.snapshot();
+  const test::AppCopy before = feed.snapshot();
 
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(sim->command("flood 300"));
@@ -94,7 +94,7 @@ TEST(WsFaults, AFloodOfJunkChangesNothingAndKeepsTheConnection) {
     ASSERT_TRUE(feed.wait_until([&](const App& a) { return a.symbols.contains(mark); }, kWait));
   }
 
-  App after = feed.snapshot();
+  test::AppCopy after = feed.snapshot();
   EXPECT_TRUE(after.connected);
   for (int i = 0; i < 10; ++i) after.symbols.erase("MARK" + std::to_string(i));
   EXPECT_EQ(after.symbols, before.symbols);

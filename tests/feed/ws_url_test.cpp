@@ -1,5 +1,8 @@
 #include "feed/ws_url.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tickerloom::feed {
@@ -39,23 +42,76 @@ TEST(WsUrl, TakesApartWhatAnAttemptNeeds) {
   }
 }
 
-TEST(WsUrl, RejectsWhatCannotBeAFeed) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"http scheme", "http://h/"},
-      {"https scheme", "https://h/"},
-      {"quic scheme", "quic://h:4433"},
-      {"no scheme", "h:80/path"},
-      {"relative", "/api/ws/scanner"},
-      {"raw blank", "ws://h/a b"},
-      {"no host", "ws:///path"},
-      {"port zero", "ws://h:0/"},
-      {"port too large", "ws://h:65536/"},
-      {"empty text", ""},
+TEST(WsUrl, RejectsWhatCannotBeAFeedInTheUsersWords) {
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* error;
   };
-  for (const auto& [name, url] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(parse_ws_url(url));
+  const Case cases[] = {
+      {"http scheme", "http://h/", "unsupported URL scheme \"http\" (use ws:// or wss://)"},
+      {"https scheme", "https://h/", "unsupported URL scheme \"https\" (use ws:// or wss://)"},
+      {"quic scheme", "quic://h:4433", "unsupported URL scheme \"quic\" (use ws:// or wss://)"},
+      {"host taken for a scheme", "h:80/path", "unsupported URL scheme \"h\" (use ws:// or wss://)"},
+      {"relative", "/api/ws/scanner", "invalid URL: mismatch"},
+      {"raw blank", "ws://h/a b", "invalid URL: leftover"},
+      {"no host", "ws:///path", "invalid URL: no host"},
+      {"IPvFuture host", "ws://[v1.x]/", "invalid URL: unsupported host"},
+      {"port zero", "ws://h:0/", "invalid URL: invalid port \"0\""},
+      {"port too large", "ws://h:65536/", "invalid URL: invalid port \"65536\""},
+      {"empty text", "", "invalid URL: mismatch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parse_ws_url(c.url);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().message, c.error);
   }
+  // The key in the query never shows, even where the URL is refused for something else.
+  for (const char* url : {"http://h/?api_key=SECRETKEY123", "ws://h:0/?api_key=SECRETKEY123",
+                          "ws://h/ x?api_key=SECRETKEY123"}) {
+    SCOPED_TRACE(url);
+    const auto parsed = parse_ws_url(url);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().message.find("SECRETKEY123"), std::string::npos);
+  }
+}
+
+TEST(WsUrl, ShownUrlHidesEveryKeyValueAndTheUserInformation) {
+  struct Case {
+    const char* name;
+    std::string url;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"no query", "wss://h/api/ws/scanner", "wss://h/api/ws/scanner"},
+      {"the key alone", "wss://h/p?api_key=SECRETKEY123", "wss://h/p?api_key=***"},
+      {"an encoded ampersand", "wss://h/p?api_key=a%26api_key%3Db", "wss://h/p?api_key=***"},
+      {"an encoded percent", "wss://h/p?api_key=100%25", "wss://h/p?api_key=***"},
+      {"encoded blanks", "wss://h/p?api_key=%20with%20blanks%20", "wss://h/p?api_key=***"},
+      {"as the client appends it", ws_connection_url("wss://h/p?v=2", std::string("a&b #c%")),
+       "wss://h/p?v=2&api_key=***"},
+      {"among other parameters", "ws://h:8765/p?v=2&api_key=K&x=y&flag",
+       "ws://h:8765/p?v=2&api_key=***&x=y&flag"},
+      {"given twice", "ws://h/p?api_key=one&api_key=two", "ws://h/p?api_key=***&api_key=***"},
+      {"its name percent-encoded", "ws://h/p?api%5Fkey=SECRETKEY123", "ws://h/p?api%5Fkey=***"},
+      {"empty or without a value", "ws://h/p?api_key=&api_key", "ws://h/p?api_key=***&api_key=***"},
+      {"a similar name is kept", "ws://h/p?api_keys=1&xapi_key=2", "ws://h/p?api_keys=1&xapi_key=2"},
+      {"user information", "wss://user:SECRETKEY123@h:443/p?api_key=k", "wss://h:443/p?api_key=***"},
+      {"fragment", "ws://h/p?x=1#api_key=SECRETKEY123", "ws://h/p?x=1"},
+      {"unparsable", "ws://h/a b?api_key=SECRETKEY123", "(invalid URL)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown_url(c.url), c.shown);
+  }
+}
+
+TEST(WsUrl, ApiKeyValuesAreFoundAsWrittenAndDecoded) {
+  EXPECT_EQ(api_key_values("ws://h/p?v=1&api_key=a%26b&api%5Fkey=plain&api_key="),
+            (std::vector<std::string>{"a%26b", "a&b", "plain"}));
+  EXPECT_TRUE(api_key_values("ws://h/p?v=1").empty());
+  EXPECT_TRUE(api_key_values("ws://h/a b?api_key=x").empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/mouse.hpp"
 #include "state/app_alerts.hpp"
 #include "term/event.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace alert_keys_test {
@@ -19,19 +20,17 @@ using term::code_key;
 using term::KeyCode;
 using term::KeyEvent;
 
-// A view state that no inert key may change.
-App busy_app() {
-  App app(50);
+// Makes app a view state that no inert key may change.
+void make_busy(App& app) {
   for (const char* sym : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
     SymbolRow row;
     row.sym = sym;
     row.last = 1;
-    app.symbols.emplace(row.sym, row);
+    test::add_row(app.symbols, row);
   }
   app.tab = 1;
   app.scroll = 2;
   app.search = "x";
-  return app;
 }
 
 TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
@@ -48,9 +47,10 @@ TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
   SymbolRow new_row = old_row;
   new_row.hodc = 1;
   handle_key(char_key(U'a'), app, 20);
-  ASSERT_TRUE(app.alerts.check_new_high(old_row, new_row, AlertTime{SteadyTime{}, "10:00:00"}));
+  ASSERT_TRUE(app.alerts.check_new_high(0, old_row, new_row, AlertTime{SteadyTime{}, "10:00:00"}));
+  ASSERT_TRUE(app.alerts.highlighted(0, SteadyTime{}));
   handle_key(char_key(U'a'), app, 20);
-  EXPECT_FALSE(app.alerts.highlighted("A", SteadyTime{}));
+  EXPECT_FALSE(app.alerts.highlighted(0, SteadyTime{}));
 
   App searching(50);
   searching.search_mode = true;
@@ -78,7 +78,8 @@ TEST(AlertKeys, TheLogOpensWithBangAndEachClosingKeyClosesItWithoutQuitting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = busy_app();
+    App app(50);
+    make_busy(app);
     EXPECT_FALSE(handle_key(char_key(U'!'), app, 20));
     ASSERT_TRUE(app.alert_log_open);
     EXPECT_FALSE(handle_key(c.key, app, 20));
@@ -102,14 +103,16 @@ TEST(AlertKeys, EveryOtherKeyAndTheMouseAreInertWhileTheLogIsOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = busy_app();
+    App app(50);
+    make_busy(app);
     app.alert_log_open = true;
     const ViewState before = app;
     EXPECT_FALSE(handle_key(c.key, app, 3));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
   }
 
-  App app = busy_app();
+  App app(50);
+  make_busy(app);
   app.alert_log_open = true;
   handle_mouse(term::MouseEvent{term::MouseKind::ScrollDown, term::MouseButton::None, 10, 20, term::kNoModifier},
                app, 3, term::Rect{0, 0, 120, 35});

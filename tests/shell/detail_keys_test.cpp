@@ -13,6 +13,7 @@
 #include "state/app_watch.hpp"
 #include "state/views.hpp"
 #include "ui/tab_bar.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace detail_keys_test {
@@ -35,17 +36,15 @@ using term::MouseKind;
 constexpr term::Rect kScreen{0, 0, 120, 35};
 constexpr std::uint16_t kFirstRowLine = 10;
 
-// rows symbols S0, S1, … whose volumes fall in that order: "1:Volume" lists them so.
-App app_with_rows(std::size_t rows) {
-  App app(1000);
+// Gives app `rows` symbols S0, S1, … whose volumes fall in that order: "1:Volume" lists them so.
+void add_rows(App& app, std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     SymbolRow r;
     r.sym = "S" + std::to_string(i);
     r.last = 1.0;
     r.vol = static_cast<std::int64_t>(1000 - i);
-    app.symbols.emplace(r.sym, r);
+    test::add_row(app.symbols, r);
   }
-  return app;
 }
 
 MouseEvent left_press(std::uint16_t column, std::uint16_t row) {
@@ -68,7 +67,8 @@ TEST(DetailKeys, EnterOpensTheFirstRowOnScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = app_with_rows(30);
+    App app(1000);
+    add_rows(app, 30);
     app.ah_rows = {ah_row("AH1"), ah_row("AH2")};
     app.tab = c.tab;
     app.scroll = c.scroll;
@@ -79,7 +79,8 @@ TEST(DetailKeys, EnterOpensTheFirstRowOnScreen) {
   }
 
   // While the search is typed, Enter only ends the typing.
-  App app = app_with_rows(30);
+  App app(1000);
+  add_rows(app, 30);
   handle_key(char_key(U'/'), app, 24);
   handle_key(char_key(U'S'), app, 24);
   handle_key(code_key(KeyCode::Enter), app, 24);
@@ -120,7 +121,8 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = app_with_rows(30);
+    App app(1000);
+    add_rows(app, 30);
     app.scroll = 4;
     app.search = "S";
     open_detail(app, "S5");
@@ -137,7 +139,8 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
   }
 
   // w again unwatches.
-  App app = app_with_rows(30);
+  App app(1000);
+  add_rows(app, 30);
   open_detail(app, "S5");
   handle_key(char_key(U'w'), app, 24);
   handle_key(char_key(U'w'), app, 24);
@@ -145,7 +148,8 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
 }
 
 TEST(DetailKeys, ZeroSelectsTheWatchViewOnlyWhileSomethingIsWatched) {
-  App app = app_with_rows(30);
+  App app(1000);
+  add_rows(app, 30);
   app.tab = 3;
   app.scroll = 5;
   handle_key(char_key(U'0'), app, 24);
@@ -194,7 +198,8 @@ TEST(DetailClicks, ALeftPressOnARowOpensItsSymbol) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = app_with_rows(30);
+    App app(1000);
+    add_rows(app, 30);
     app.scroll = c.scroll;
     handle_mouse(c.event, app, 24, kScreen);
     EXPECT_EQ(app.detail, c.opened);
@@ -203,7 +208,8 @@ TEST(DetailClicks, ALeftPressOnARowOpensItsSymbol) {
 }
 
 TEST(DetailClicks, NothingActsWhileTheDetailIsOpenAndTheWatchTabTakesClicks) {
-  App app = app_with_rows(30);
+  App app(1000);
+  add_rows(app, 30);
   open_detail(app, "S5");
   for (const MouseEvent& e : {left_press(40, kFirstRowLine), left_press(3, 7),
                               MouseEvent{MouseKind::ScrollDown, MouseButton::None, 40, 20, term::kNoModifier}}) {

@@ -1,10 +1,17 @@
-// The help overlay's keys: ? opens it from normal mode only; while it is open only ?, Esc
-// and q act, they close it, and none of them quits.
+// The help overlay's keys: ? opens it at its top from normal mode only; while it is open only
+// ?, Esc and q act, they close it, and none of them quits, and the arrows, k, j and the page
+// keys scroll it, stopping where the drawn box shows its last line.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "shell/keys.hpp"
 #include "term/event.hpp"
+#include "ui/help.hpp"
+#include "ui/screen.hpp"
+#include "ui/screen_test_support.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace help_keys_test {
@@ -16,8 +23,10 @@ using term::KeyEvent;
 
 TEST(HelpKeys, QuestionMarkOpensInNormalModeAndIsTypedWhileSearching) {
   App app(50);
+  app.help_scroll = 3;  // where the help was left last time
   EXPECT_FALSE(handle_key(char_key(U'?'), app, 20));
   EXPECT_TRUE(app.help_open);
+  EXPECT_EQ(app.help_scroll, 0u);
 
   App searching(50);
   searching.search_mode = true;
@@ -51,6 +60,21 @@ TEST(HelpKeys, EachClosingKeyClosesWithoutQuitting) {
   }
 }
 
+// Makes app a view state that no key may change while the help is open, but for its scroll.
+void make_busy(App& app) {
+  SymbolRow row;
+  row.last = 1;
+  for (char s : std::string("ABCDEFGH")) {
+    row.sym = std::string(1, s);
+    test::add_row(app.symbols, row);
+  }
+  app.help_open = true;
+  app.help_scroll = 1;
+  app.tab = 1;
+  app.scroll = 2;
+  app.search = "x";
+}
+
 TEST(HelpKeys, EveryOtherKeyIsInertWhileOpen) {
   struct Case {
     const char* name;
@@ -58,33 +82,126 @@ TEST(HelpKeys, EveryOtherKeyIsInertWhileOpen) {
   };
   const Case cases[] = {
       {"3", char_key(U'3')},          {"9", char_key(U'9')},
-      {"/", char_key(U'/')},          {"j", char_key(U'j')},
-      {"k", char_key(U'k')},          {"Down", code_key(KeyCode::Down)},
-      {"Up", code_key(KeyCode::Up)},  {"PageDown", code_key(KeyCode::PageDown)},
-      {"PageUp", code_key(KeyCode::PageUp)}, {"Enter", code_key(KeyCode::Enter)},
-      {"Backspace", code_key(KeyCode::Backspace)}, {"ctrl-c", char_key(U'c', term::kControl)},
-      {"Q", char_key(U'Q')},
+      {"/", char_key(U'/')},          {"i", char_key(U'i')},
+      {"!", char_key(U'!')},          {"a", char_key(U'a')},
+      {"J", char_key(U'J')},          {"K", char_key(U'K')},
+      {"Left", code_key(KeyCode::Left)}, {"Home", code_key(KeyCode::Home)},
+      {"Enter", code_key(KeyCode::Enter)}, {"Backspace", code_key(KeyCode::Backspace)},
+      {"ctrl-c", char_key(U'c', term::kControl)}, {"Q", char_key(U'Q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    SymbolRow row;
-    row.sym = "A";
-    row.last = 1;
-    for (char s : std::string("ABCDEFGH")) {
-      row.sym = std::string(1, s);
-      app.symbols.emplace(row.sym, row);
-    }
-    app.help_open = true;
-    app.tab = 1;
-    app.scroll = 2;
-    app.search = "x";
+    make_busy(app);
+    const ViewState before = app;
     EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
+  }
+}
+
+TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
+  for (const KeyEvent key : {code_key(KeyCode::Down), code_key(KeyCode::Up), char_key(U'j'), char_key(U'k'),
+                             code_key(KeyCode::PageDown), code_key(KeyCode::PageUp)}) {
+    App app(50);
+    make_busy(app);
+    ViewState before = app;
+    EXPECT_FALSE(handle_key(key, app, 13));
+    EXPECT_NE(app.help_scroll, before.help_scroll);
+    before.help_scroll = app.help_scroll;
+    EXPECT_TRUE(static_cast<const ViewState&>(app) == before);  // the table's scroll stays
+  }
+}
+
+TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsThreeHiddenLines) {
+  // help_test pins the lines: 25 of them, 22 inside the box at 80x24.
+  const std::size_t page = ui::table_page_size(term::Rect{0, 0, 80, 24});
+  struct Step {
+    const char* name;
+    KeyEvent key;
+    std::size_t expected;
+  };
+  const Step steps[] = {
+      {"Down", code_key(KeyCode::Down), 1},     {"j", char_key(U'j'), 2},
+      {"Down to the end", code_key(KeyCode::Down), 3}, {"Down stops", code_key(KeyCode::Down), 3},
+      {"j stops", char_key(U'j'), 3},           {"k", char_key(U'k'), 2},
+      {"Up", code_key(KeyCode::Up), 1},         {"PageDown to the end", code_key(KeyCode::PageDown), 3},
+      {"PageDown stops", code_key(KeyCode::PageDown), 3}, {"PageUp to the top", code_key(KeyCode::PageUp), 0},
+      {"Up stops", code_key(KeyCode::Up), 0},   {"k stops", char_key(U'k'), 0},
+  };
+  App app(50);
+  app.help_open = true;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_FALSE(handle_key(step.key, app, page));
+    EXPECT_EQ(app.help_scroll, step.expected);
     EXPECT_TRUE(app.help_open);
-    EXPECT_EQ(app.tab, 1u);
-    EXPECT_EQ(app.scroll, 2u);
-    EXPECT_EQ(app.search, "x");
-    EXPECT_FALSE(app.search_mode);
+  }
+}
+
+TEST(HelpKeys, ScrollingStartsFromWhatTheScreenShows) {
+  struct Case {
+    const char* name;
+    std::uint16_t rows;  // the screen's height
+    std::size_t scroll;  // kept from another screen
+    KeyEvent key;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"tall: Down stays at the top", 40, 0, code_key(KeyCode::Down), 0},
+      {"tall: PageDown stays at the top", 40, 0, code_key(KeyCode::PageDown), 0},
+      {"tall: Up from a lower screen's scroll", 40, 3, code_key(KeyCode::Up), 0},
+      {"80x24: Up from past the end moves at once", 24, 10, code_key(KeyCode::Up), 2},
+      {"80x24: Down from past the end", 24, 10, code_key(KeyCode::Down), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    app.help_open = true;
+    app.help_scroll = c.scroll;
+    handle_key(c.key, app, ui::table_page_size(term::Rect{0, 0, 80, c.rows}));
+    EXPECT_EQ(app.help_scroll, c.expected);
+  }
+}
+
+TEST(HelpKeys, WithoutATableOnScreenEveryLineStaysReachableAndTheScrollIsBounded) {
+  App app(50);
+  app.help_open = true;
+  const std::size_t last = ui::help_lines().size() - 1;
+  for (std::size_t i = 0; i < last + 5; ++i) handle_key(code_key(KeyCode::Down), app, 0);
+  EXPECT_EQ(app.help_scroll, last);
+  handle_key(code_key(KeyCode::PageDown), app, 0);
+  EXPECT_EQ(app.help_scroll, last);
+}
+
+// The keys and the drawing agree at every height: Down stops with the last line on the box's
+// last row, and the first Up after it shows at once.
+TEST(HelpKeys, KeysStopWhereTheDrawnBoxShowsItsLastLineAtEveryHeight) {
+  const std::vector<term::Line> lines = ui::help_lines();
+  std::string last;
+  for (const term::Span& span : lines.back().spans) last += span.content;
+  for (std::uint16_t rows = 12; rows <= 40; ++rows) {
+    SCOPED_TRACE(rows);
+    const term::Rect screen{0, 0, 80, rows};
+    const std::size_t page = ui::table_page_size(screen);
+    ASSERT_GT(page, 0u);
+    App app(50);
+    app.help_open = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) handle_key(code_key(KeyCode::Down), app, page);
+    term::Buffer bottom = term::Buffer::empty(screen);
+    ui::render_help(screen, app.help_scroll, bottom);
+    const term::Rect area = ui::help_area(screen);
+    const auto last_row = static_cast<std::uint16_t>(area.bottom() - 2);
+    EXPECT_NE(ui::test::row_text(bottom, last_row).find(last), std::string::npos)
+        << ui::test::row_text(bottom, last_row);
+
+    const std::size_t at_end = app.help_scroll;
+    handle_key(code_key(KeyCode::Up), app, page);
+    term::Buffer after_up = term::Buffer::empty(screen);
+    ui::render_help(screen, app.help_scroll, after_up);
+    EXPECT_EQ(app.help_scroll, at_end > 0 ? at_end - 1 : 0);
+    if (at_end > 0) {
+      EXPECT_NE(after_up.cells(), bottom.cells()) << "Up changed nothing on screen";
+    }
   }
 }
 

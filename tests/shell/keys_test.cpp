@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/views.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace keys_test {
@@ -13,20 +14,19 @@ using term::char_key;
 using term::code_key;
 using term::KeyCode;
 
-// An App whose "1:Volume" view holds `rows` rows.
-App app_with_rows(std::size_t rows) {
-  App app(1000);
+// Gives app `rows` rows, all of them in its "1:Volume" view.
+void add_rows(App& app, std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     SymbolRow r;
     r.sym = "S" + std::to_string(i);
     r.last = 1.0;
-    app.symbols.emplace(r.sym, r);
+    test::add_row(app.symbols, r);
   }
-  return app;
 }
 
 TEST(HandleKey, PagingStopsWhereTheLastPageIsFull) {
-  App app = app_with_rows(100);
+  App app(1000);
+  add_rows(app, 100);
   const std::size_t page = 24;
   for (std::size_t expected : {24u, 48u, 72u, 76u, 76u}) {
     EXPECT_FALSE(handle_key(code_key(KeyCode::PageDown), app, page));
@@ -48,7 +48,8 @@ TEST(HandleKey, PagingStopsWhereTheLastPageIsFull) {
 }
 
 TEST(HandleKey, DownClampsBackToTheLimitAndFollowsTheCurrentView) {
-  App app = app_with_rows(10);
+  App app(1000);
+  add_rows(app, 10);
   for (auto key : {code_key(KeyCode::Down), code_key(KeyCode::PageDown), char_key(U'j')}) {
     app.scroll = 30;  // beyond the limit, e.g. after the view shrank
     handle_key(key, app, 24);
@@ -111,7 +112,8 @@ TEST(HandleKey, NormalModeKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = app_with_rows(100);
+    App app(1000);
+    add_rows(app, 100);
     app.tab = 3;
     app.scroll = 5;
     app.search = "ab";
@@ -124,7 +126,8 @@ TEST(HandleKey, NormalModeKeys) {
 }
 
 TEST(HandleKey, SearchModeTypesEveryCharacterAndQuitsNever) {
-  App app = app_with_rows(100);
+  App app(1000);
+  add_rows(app, 100);
   app.tab = 2;
   handle_key(char_key(U'/'), app, 24);
   ASSERT_TRUE(app.search_mode);
@@ -159,7 +162,8 @@ TEST(HandleKey, BackspaceRemovesWholeCharacters) {
 }
 
 TEST(HandleKey, SearchModeTransitions) {
-  App app = app_with_rows(3);
+  App app(1000);
+  add_rows(app, 3);
   app.search = "old";
   handle_key(char_key(U'/'), app, 24);
   EXPECT_EQ(app.search, "");

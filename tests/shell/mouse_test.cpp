@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/tab_bar.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace mouse_test {
@@ -20,15 +21,14 @@ using term::MouseKind;
 constexpr term::Rect kScreen{0, 0, 120, 35};
 constexpr std::uint16_t kBarRow = 7;
 
-App app_with_rows(std::size_t rows) {
-  App app(1000);
+// Gives app the rows S0, S1, ... priced 1.
+void add_rows(App& app, std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     SymbolRow r;
     r.sym = "S" + std::to_string(i);
     r.last = 1.0;
-    app.symbols.emplace(r.sym, r);
+    test::add_row(app.symbols, r);
   }
-  return app;
 }
 
 MouseEvent wheel(MouseKind kind) { return MouseEvent{kind, MouseButton::None, 10, 20, term::kNoModifier}; }
@@ -38,7 +38,8 @@ MouseEvent press(MouseButton button, std::uint16_t column, std::uint16_t row, Mo
 }
 
 TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
-  App app = app_with_rows(100);
+  App app(1000);
+  add_rows(app, 100);
   const std::size_t page = 24;  // limit 76
   struct Step {
     MouseKind kind;
@@ -57,14 +58,16 @@ TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
     EXPECT_EQ(app.scroll, s.to);
   }
 
-  App few = app_with_rows(10);  // fits one page: down goes to 0
+  App few(1000);
+  add_rows(few, 10);  // fits one page: down goes to 0
   few.scroll = 5;
   handle_mouse(wheel(MouseKind::ScrollDown), few, page, kScreen);
   EXPECT_EQ(few.scroll, 0u);
 }
 
 TEST(Mouse, LeftPressOnATabLabelSelectsItsViewAndKeepsTheSearch) {
-  App app = app_with_rows(10);
+  App app(1000);
+  add_rows(app, 10);
   app.search = "S";
   app.search_mode = true;
   for (const ui::TabLabel& label : ui::tab_labels(app)) {
@@ -107,7 +110,8 @@ TEST(Mouse, OtherEventsAndEventsUnderTheHelpChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    App app = app_with_rows(100);
+    App app(1000);
+    add_rows(app, 100);
     app.help_open = c.help_open;
     app.scroll = 10;
     handle_mouse(c.event, app, 24, kScreen);

@@ -13,6 +13,7 @@
 #include "state/views.hpp"
 #include "term/event.hpp"
 #include "ui/tab_bar.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace view_keys_test {
@@ -21,21 +22,20 @@ using term::char_key;
 using term::code_key;
 using term::KeyCode;
 
-// n rows S0..S(n-1) with falling volumes: "1:Volume" lists them in that order.
-App app_with_rows(std::size_t n, std::size_t cap = 1000) {
-  App app(cap);
+// Gives app n rows S0..S(n-1) with falling volumes: "1:Volume" lists them in that order.
+void add_rows(App& app, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     SymbolRow r;
     r.sym = "S" + std::to_string(i);
     r.last = 1.0 + static_cast<double>(i);
     r.vol = static_cast<std::int64_t>(1000 - i);
-    app.symbols.emplace(r.sym, r);
+    test::add_row(app.symbols, r);
   }
-  return app;
 }
 
 TEST(ViewKeys, SpaceFreezesAndLetsGoKeepingTheScroll) {
-  App app = app_with_rows(5);
+  App app(1000);
+  add_rows(app, 5);
   app.scroll = 2;
   EXPECT_FALSE(handle_key(char_key(U' '), app, 20));
   ASSERT_NE(frozen_table(app), nullptr);
@@ -46,7 +46,8 @@ TEST(ViewKeys, SpaceFreezesAndLetsGoKeepingTheScroll) {
 }
 
 TEST(ViewKeys, SStepsThroughTheColumnsAndBackSReversesFromTheTop) {
-  App app = app_with_rows(5);
+  App app(1000);
+  add_rows(app, 5);
   app.tab = 8;  // the after-hours view steps through its own columns
   for (SortColumn expected : kAfterHoursSortColumns) {
     app.scroll = 3;
@@ -69,7 +70,8 @@ TEST(ViewKeys, SStepsThroughTheColumnsAndBackSReversesFromTheTop) {
 }
 
 TEST(ViewKeys, TypedIntoASearchAndSwallowedByOverlays) {
-  App app = app_with_rows(5);
+  App app(1000);
+  add_rows(app, 5);
   app.search_mode = true;
   for (char32_t ch : {U's', U' ', U'S'}) handle_key(char_key(ch), app, 20);
   EXPECT_EQ(app.search, "s S");
@@ -88,7 +90,8 @@ TEST(ViewKeys, TypedIntoASearchAndSwallowedByOverlays) {
 }
 
 TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
-  App app = app_with_rows(5);
+  App app(1000);
+  add_rows(app, 5);
   handle_key(char_key(U' '), app, 20);
   handle_key(char_key(U'1'), app, 20);  // the view on screen: stays frozen
   EXPECT_NE(frozen_table(app), nullptr);
@@ -116,14 +119,15 @@ TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
 }
 
 TEST(ViewKeys, ScrollingStopsAtTheHeldRows) {
-  App app = app_with_rows(6);
+  App app(1000);
+  add_rows(app, 6);
   handle_key(char_key(U' '), app, 4);
   for (std::size_t i = 6; i < 100; ++i) {  // the live view grows; the frozen one does not
     SymbolRow r;
     r.sym = "N" + std::to_string(i);
     r.last = 1.0;
     r.vol = 5000;
-    app.symbols.emplace(r.sym, r);
+    test::add_row(app.symbols, r);
   }
   for (std::size_t expected : {2u, 2u}) {
     handle_key(code_key(KeyCode::PageDown), app, 4);

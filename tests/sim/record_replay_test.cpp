@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "recording.hpp"
+#include "support/deaf_ws_server.hpp"
+#include "support/free_port.hpp"
 #include "support/sim_process.hpp"
 #include "support/test_certs.hpp"
 
@@ -39,44 +41,71 @@ constexpr double kSpeed = 4;
 struct SimRun {
   int status = -1;     // exit status; -1 when it did not end in time
   std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
-// Runs tickerloom-sim with args to its end (killed after timeout).
-SimRun run_sim(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+// Runs tickerloom-sim with args to its end (killed after timeout); with term_after, sends it
+// SIGTERM once its standard output holds that text.
+SimRun run_sim(const std::vector<std::string>& args, std::chrono::seconds timeout,
+               std::optional<std::string> term_after = std::nullopt) {
   std::vector<std::string> all{TICKERLOOM_SIM_BIN};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
     execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
+  close(err[1]);
   SimRun run;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
+  bool out_open = true;
+  bool err_open = true;
+  while (out_open || err_open) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p{out[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+    pollfd p[2] = {{out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}};
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) <= 0) {
       kill(pid, SIGKILL);
       break;
     }
-    char buf[4096];
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    run.output.append(buf, static_cast<std::size_t>(n));
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].revents == 0) continue;
+      char buf[4096];
+      const ssize_t n = read(p[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        (i == 0 ? out_open : err_open) = false;
+        continue;
+      }
+      (i == 0 ? run.output : run.errors).append(buf, static_cast<std::size_t>(n));
+    }
+    if (term_after && run.output.find(*term_after) != std::string::npos) {
+      kill(pid, SIGTERM);
+      term_after.reset();
+    }
   }
   close(out[0]);
+  close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   return run;
+}
+
+// The line of text that starts with prefix, without its line feed; empty when there is none.
+std::string line_starting(const std::string& text, const std::string& prefix) {
+  const auto at = text.starts_with(prefix) ? 0 : text.find("\n" + prefix);
+  if (at == std::string::npos) return {};
+  const auto begin = at == 0 ? 0 : at + 1;
+  return text.substr(begin, text.find('\n', begin) - begin);
 }
 
 std::string read_file(const std::string& path) {
@@ -157,9 +186,17 @@ TEST_P(RecordReplayOver, ReplayGivesTheSameTextsInOrderWithTheSpacingDividedBySp
                                          "--afterhours-every", "0.4", "--speed", "30"}));
   ASSERT_TRUE(live);
   const SimRun recorded = run_sim(recording(*live, first, 1.2), 30s);
-  live.reset();
   ASSERT_EQ(recorded.status, 0) << recorded.output;
   EXPECT_NE(recorded.output.find("record-connected"), std::string::npos) << recorded.output;
+  EXPECT_EQ(recorded.output.find("record-failed"), std::string::npos) << recorded.output;
+  // Where it records from, as a user may see it: the key's value hidden, never dropped.
+  const std::string source =
+      GetParam().quic ? "quic://127.0.0.1:" + std::to_string(live->quic_port())
+                      : std::string(GetParam().tls ? "wss" : "ws") + "://127.0.0.1:" +
+                            std::to_string(live->port()) + "/api/ws/scanner?api_key=***";
+  EXPECT_EQ(line_starting(recorded.output, "recording from "),
+            "recording from " + source + " to " + first);
+  live.reset();
   const auto original = load_recording(first);
   ASSERT_TRUE(original) << original.error().message;
   // A snapshot first, then the live traffic of every kind.
@@ -210,12 +247,15 @@ TEST_F(RecordReplay, UntrustedCertificatesAreRefusedLikeTheClientRefusesThem) {
     const char* name;
     const test::CertFiles* files;
     bool quic;
+    std::string reason;  // what the recorder says when it gives up (a prefix for the date)
   };
+  const std::string untrusted = "certificate not trusted: unable to get local issuer certificate";
   const Case cases[] = {
-      {"wss untrusted", &certs_->untrusted, false},
-      {"wss wrong name", &certs_->wrong_name, false},
-      {"quic untrusted", &certs_->untrusted, true},
-      {"quic expired", &certs_->expired, true},
+      {"wss untrusted", &certs_->untrusted, false, untrusted},
+      {"wss wrong name", &certs_->wrong_name, false,
+       "the certificate is for other.invalid, not 127.0.0.1"},
+      {"quic untrusted", &certs_->untrusted, true, untrusted},
+      {"quic expired", &certs_->expired, true, "certificate expired on "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,9 +273,66 @@ TEST_F(RecordReplay, UntrustedCertificatesAreRefusedLikeTheClientRefusesThem) {
       rec.insert(rec.end(), {"--record-from", "wss://127.0.0.1:" + std::to_string(sim->port())});
     }
     const SimRun run = run_sim(rec, 30s);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("record-disconnected"), std::string::npos) << run.output;
+    // Nothing recorded is a failure, with the client's words for why.
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(line_starting(run.output, "record-disconnected ")
+                    .starts_with("record-disconnected " + c.reason))
+        << run.output;
+    EXPECT_TRUE(line_starting(run.output, "record-failed ").starts_with("record-failed " + c.reason))
+        << run.output;
     EXPECT_EQ(run.output.find("record-connected"), std::string::npos) << run.output;
+    EXPECT_TRUE(read_file(out).empty());
+  }
+}
+
+// Regression: a recorder whose every attempt failed said "recorded 0 messages" and exited 0.
+TEST_F(RecordReplay, ARecorderThatRecordedNothingSaysWhyAndFails) {
+  auto sim = SimProcess::start({"--api-key", "OTHERKEY", "--symbols", "5"});
+  auto quic = SimProcess::start({"--quic", "127.0.0.1:0", "--cert", certs_->good.cert, "--key",
+                                 certs_->good.key, "--api-key", "OTHERKEY", "--symbols", "5"});
+  ASSERT_TRUE(sim && quic);
+  auto stalled = SimProcess::start({"--stall"});
+  ASSERT_TRUE(stalled);
+  test::DeafWsServer deaf;
+  ASSERT_NE(deaf.port(), 0);
+  const std::string out = dir_ + "/empty.jsonl";
+  const auto feed_at = [](std::uint16_t port) {
+    return "ws://127.0.0.1:" + std::to_string(port) + "/api/ws/scanner";
+  };
+  const std::uint16_t nobody = test::free_tcp_port();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> term_after;  // stopped by SIGTERM then, not by --duration
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"key refused, --duration ends it",
+       {"--record-from", feed_at(sim->port()), "--api-key", "SECRETKEY123", "--out", out,
+        "--duration", "1"},
+       std::nullopt, "the server refused the API key (HTTP 401)"},
+      {"nothing listens, SIGTERM ends it",
+       {"--record-from", feed_at(nobody), "--api-key", "SECRETKEY123", "--out", out},
+       "record-disconnected", "connection refused by 127.0.0.1:" + std::to_string(nobody)},
+      {"still connecting when it ends",
+       {"--record-from", feed_at(stalled->port()), "--out", out, "--duration", "1"}, std::nullopt,
+       "stopped before the first attempt ended"},
+      {"connected to a server that says nothing",
+       {"--record-from", feed_at(deaf.port()), "--out", out, "--duration", "1"}, std::nullopt,
+       "connected, but nothing arrived"},
+      {"QUIC key refused",
+       {"--protocol", "quic", "--quic-url", "quic://127.0.0.1:" + std::to_string(quic->quic_port()),
+        "--api-key", "SECRETKEY123", "--out", out, "--duration", "1"},
+       std::nullopt, R"(authentication refused: {"status":"error","message":"invalid api key"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SimRun run = run_sim(c.args, 30s, c.term_after);
+    EXPECT_EQ(run.status, 1) << run.output << run.errors;
+    EXPECT_EQ(line_starting(run.output, "record-failed "), "record-failed " + c.reason) << run.output;
+    EXPECT_EQ(line_starting(run.output, "recorded "), "recorded 0 messages") << run.output;
+    EXPECT_EQ(run.errors, "tickerloom-sim: nothing recorded: " + c.reason + "\n");
+    EXPECT_EQ(run.output.find("SECRETKEY123"), std::string::npos) << run.output;
     EXPECT_TRUE(read_file(out).empty());
   }
 }

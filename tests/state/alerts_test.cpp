@@ -63,7 +63,7 @@ TEST(Alerts, NewHighIsARiseOfHodcOrOfAKnownHod) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Alerts alerts;
-    EXPECT_EQ(alerts.check_new_high(row("AAA", c.old_hod, c.old_hodc), row("AAA", c.hod, c.hodc), at(t0)), c.alerts);
+    EXPECT_EQ(alerts.check_new_high(0, row("AAA", c.old_hod, c.old_hodc), row("AAA", c.hod, c.hodc), at(t0)), c.alerts);
     EXPECT_EQ(alerts.log().size(), c.alerts ? 1u : 0u);
   }
 }
@@ -71,9 +71,10 @@ TEST(Alerts, NewHighIsARiseOfHodcOrOfAKnownHod) {
 TEST(Alerts, EachSymbolAlertsOnceAMinutePerEvent) {
   Alerts alerts;
   SymbolMap rows;
-  rows.insert_or_assign("AAA", row("AAA"));
+  rows.update_rows(std::vector<SymbolRow>{row("AAA"), row("BBB")});
+  // Both events of a symbol go by its id in the map.
   const auto new_high = [&](const std::string& sym, SteadyTime when) {
-    return alerts.check_new_high(row(sym, 10.0, 1), row(sym, 10.0, 2), at(when));
+    return alerts.check_new_high(rows.id_of(sym).value(), row(sym, 10.0, 1), row(sym, 10.0, 2), at(when));
   };
   EXPECT_TRUE(new_high("AAA", t0));
   EXPECT_FALSE(new_high("AAA", t0 + 1s));
@@ -89,7 +90,7 @@ TEST(Alerts, EachSymbolAlertsOnceAMinutePerEvent) {
 
 TEST(Alerts, TopRowsAlertOnEntryIntoTheSameViewAndSearchOnly) {
   SymbolMap rows;
-  for (const char* sym : {"A", "B", "C", "D", "E"}) rows.insert_or_assign(sym, row(sym));
+  rows.update_rows(std::vector<SymbolRow>{row("A"), row("B"), row("C"), row("D"), row("E")});
   struct Step {
     const char* what;
     ShownTop shown;
@@ -129,9 +130,10 @@ TEST(Alerts, TopRowsAlertOnEntryIntoTheSameViewAndSearchOnly) {
 
 TEST(Alerts, OneBellForAlertsThatComeTogetherAtMostEveryTwoSeconds) {
   Alerts alerts;
+  SymbolTable ids;
   EXPECT_FALSE(alerts.take_bell(t0));
   const auto raise = [&](const std::string& sym, SteadyTime when) {
-    ASSERT_TRUE(alerts.check_new_high(row(sym, 10.0, 1), row(sym, 10.0, 2), at(when)));
+    ASSERT_TRUE(alerts.check_new_high(ids.add(sym), row(sym, 10.0, 1), row(sym, 10.0, 2), at(when)));
   };
   raise("A", t0);
   raise("B", t0);
@@ -145,24 +147,29 @@ TEST(Alerts, OneBellForAlertsThatComeTogetherAtMostEveryTwoSeconds) {
   EXPECT_TRUE(alerts.take_bell(t0 + 2s));
   EXPECT_FALSE(alerts.take_bell(t0 + 10s));
   // A suppressed alert (cooldown) rings nothing.
-  EXPECT_FALSE(alerts.check_new_high(row("A", 10.0, 2), row("A", 10.0, 3), at(t0 + 20s)));
+  EXPECT_FALSE(alerts.check_new_high(ids.add("A"), row("A", 10.0, 2), row("A", 10.0, 3), at(t0 + 20s)));
   EXPECT_FALSE(alerts.take_bell(t0 + 20s));
 }
 
 TEST(Alerts, RowsStayReversedThreeSecondsAndTheNewestStaysOnTheBorderThirty) {
   Alerts alerts;
+  SymbolTable ids;
+  const SymbolId aaa = ids.add("AAA");
+  const SymbolId bbb = ids.add("BBB");
+  const SymbolId ccc = ids.add("CCC");
   SymbolRow before = row("AAA", 10.0, 1);
   SymbolRow after = row("AAA", 10.0, 2);
   after.last = 9.87;
   after.chg = 4.25;
   after.rvol = 3.5;
-  ASSERT_TRUE(alerts.check_new_high(before, after, at(t0, "14:32:05")));
-  ASSERT_TRUE(alerts.check_new_high(row("BBB", 5.0, 0), row("BBB", 5.5, 0), at(t0 + 2s, "14:32:07")));
+  ASSERT_TRUE(alerts.check_new_high(aaa, before, after, at(t0, "14:32:05")));
+  ASSERT_TRUE(alerts.check_new_high(bbb, row("BBB", 5.0, 0), row("BBB", 5.5, 0), at(t0 + 2s, "14:32:07")));
 
-  EXPECT_TRUE(alerts.highlighted("AAA", t0 + 2999ms));
-  EXPECT_FALSE(alerts.highlighted("AAA", t0 + 3s));
-  EXPECT_TRUE(alerts.highlighted("BBB", t0 + 3s));
-  EXPECT_FALSE(alerts.highlighted("CCC", t0));
+  EXPECT_TRUE(alerts.highlighted(aaa, t0 + 2999ms));
+  EXPECT_FALSE(alerts.highlighted(aaa, t0 + 3s));
+  EXPECT_TRUE(alerts.highlighted(bbb, t0 + 3s));
+  EXPECT_FALSE(alerts.highlighted(ccc, t0));
+  EXPECT_FALSE(alerts.highlighted(ccc + 1000, t0)) << "an id above every one highlighted";
 
   ASSERT_NE(alerts.on_border(t0 + 31s), nullptr);
   EXPECT_EQ(alerts.on_border(t0 + 31s)->sym, "BBB");  // the newest
@@ -181,20 +188,24 @@ TEST(Alerts, RowsStayReversedThreeSecondsAndTheNewestStaysOnTheBorderThirty) {
   EXPECT_FALSE(alerts.display(t0 + 32s).on_border);
 
   // Ending the marks (alerts turned off) keeps the log and the cooldowns.
-  ASSERT_TRUE(alerts.check_new_high(row("CCC", 5.0, 0), row("CCC", 5.0, 1), at(t0 + 40s)));
+  ASSERT_TRUE(alerts.check_new_high(ccc, row("CCC", 5.0, 0), row("CCC", 5.0, 1), at(t0 + 40s)));
   alerts.clear_marks();
-  EXPECT_FALSE(alerts.highlighted("CCC", t0 + 40s));
+  EXPECT_FALSE(alerts.highlighted(ccc, t0 + 40s));
   EXPECT_EQ(alerts.on_border(t0 + 40s), nullptr);
   EXPECT_FALSE(alerts.take_bell(t0 + 40s));
   EXPECT_EQ(alerts.log().size(), 3u);
-  EXPECT_FALSE(alerts.check_new_high(row("CCC", 5.0, 1), row("CCC", 5.0, 2), at(t0 + 41s)));
+  EXPECT_FALSE(alerts.check_new_high(ccc, row("CCC", 5.0, 1), row("CCC", 5.0, 2), at(t0 + 41s)));
+  // A highlight raised after the marks ended shows again.
+  ASSERT_TRUE(alerts.check_new_high(aaa, row("AAA", 10.0, 2), row("AAA", 10.0, 3), at(t0 + 100s)));
+  EXPECT_TRUE(alerts.highlighted(aaa, t0 + 101s));
 }
 
 TEST(Alerts, TheLogKeepsTheLastHundredNewestFirst) {
   Alerts alerts;
   for (int i = 0; i < 130; ++i) {
     const std::string sym = "S" + std::to_string(i);
-    ASSERT_TRUE(alerts.check_new_high(row(sym, 1.0, 0), row(sym, 1.0, 1), at(t0 + std::chrono::seconds(i))));
+    ASSERT_TRUE(alerts.check_new_high(static_cast<SymbolId>(i), row(sym, 1.0, 0), row(sym, 1.0, 1),
+                                      at(t0 + std::chrono::seconds(i))));
   }
   ASSERT_EQ(alerts.log().size(), kAlertLogSize);
   EXPECT_EQ(alerts.log().front().sym, "S129");

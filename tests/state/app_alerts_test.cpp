@@ -13,6 +13,7 @@
 
 #include "state/parse.hpp"
 #include "state/view_actions.hpp"
+#include "state/views.hpp"
 
 namespace tickerloom {
 namespace app_alerts_test {
@@ -66,7 +67,7 @@ TEST_F(AppAlerts, UpdatesRaiseNewHighsOnlyWhileAlertsAreOn) {
   EXPECT_EQ(aaa.chg, 2.5);
   EXPECT_EQ(aaa.rvol, 1.5);
   EXPECT_EQ(aaa.clock, "10:00:00");
-  EXPECT_EQ(app.symbols.at("AAA").hodc, 3u) << "the update still applies";
+  EXPECT_EQ(app.symbols.find("AAA").value().hodc, 3u) << "the update still applies";
 
   set_alerts(app, false);
   apply(message("update", {row("NEW", 10)}), t0 + 3s);
@@ -114,13 +115,13 @@ TEST_F(AppAlerts, TopRowsOfOtherRowsOrAnotherViewArePassedOver) {
 TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
   set_alerts(app, true);
   apply(message("update", {row("AAA", 2)}), t0 + 1s);
-  ASSERT_TRUE(app.alerts.highlighted("AAA", t0 + 1s));
+  ASSERT_TRUE(row_highlighted(app, "AAA", t0 + 1s));
   const AlertDisplay on = alert_display(app, t0 + 1s);
   EXPECT_TRUE(on.on_border);
 
   set_alerts(app, false);
   EXPECT_EQ(alert_display(app, t0 + 1s), AlertDisplay{});
-  EXPECT_FALSE(app.alerts.highlighted("AAA", t0 + 1s));
+  EXPECT_FALSE(app.alerts.highlighted(app.symbols.id_of("AAA").value(), t0 + 1s)) << "the highlight ended";
   EXPECT_FALSE(app.alerts.take_bell(t0 + 1s)) << "the bell not yet rung is dropped";
 
   set_alerts(app, true);

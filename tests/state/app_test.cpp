@@ -1,5 +1,6 @@
 #include "state/app.hpp"
 #include "state/parse.hpp"
+#include "support/app_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ std::string ah_row(const std::string& sym) {
 class ApplyWsMessage : public ::testing::Test {
  protected:
   std::vector<std::string> symbols() const {
-    std::vector<std::string> out;
-    for (const auto& [key, row] : shared.app.symbols) {
-      EXPECT_EQ(key, row.sym);
-      out.emplace_back(key);
-    }
+    std::vector<std::string> out = test::slot_symbols(shared.app.symbols);
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -53,7 +50,7 @@ TEST_F(ApplyWsMessage, SnapshotReplacesTheMapAndUpdateAddsToIt) {
   apply_ws_message(shared, message("snapshot", {row("D")}), reader);
   EXPECT_EQ(symbols(), (Names{"D"}));
   apply_ws_message(shared, message("snapshot", {}), reader);
-  EXPECT_TRUE(shared.app.symbols.empty());
+  EXPECT_EQ(shared.app.symbols.size(), 0u);
 }
 
 // A snapshot's records become the map's rows and the old rows the reader's spares, so a
@@ -64,21 +61,21 @@ TEST_F(ApplyWsMessage, SnapshotsOfShrinkingSizeThroughOneReader) {
   EXPECT_EQ(symbols(), (Names{"F", "G", "H"}));
   apply_ws_message(shared, message("snapshot", {row("I", R"(,"name":"Eye")")}), reader);
   EXPECT_EQ(symbols(), (Names{"I"}));
-  EXPECT_EQ(shared.app.symbols.at("I").name, "Eye");
+  EXPECT_EQ(shared.app.symbols.find("I").value().name, "Eye");
   apply_ws_message(shared, message("update", {row("J"), row("I")}), reader);
   EXPECT_EQ(symbols(), (Names{"I", "J"}));
-  EXPECT_FALSE(shared.app.symbols.at("I").name);  // an update replaces the whole row
+  EXPECT_FALSE(shared.app.symbols.find("I").value().name);  // an update replaces the whole row
   apply_ws_message(shared, message("snapshot", {}), reader);
-  EXPECT_TRUE(shared.app.symbols.empty());
+  EXPECT_EQ(shared.app.symbols.size(), 0u);
 }
 
 TEST_F(ApplyWsMessage, LaterRowOfASymbolWinsAndUpdatesReplaceWholeRows) {
   apply_ws_message(shared, message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}), reader);
   ASSERT_EQ(symbols(), (Names{"A"}));
-  EXPECT_EQ(shared.app.symbols.at("A").chg, 2.0);
+  EXPECT_EQ(shared.app.symbols.find("A").value().chg, 2.0);
   apply_ws_message(shared, message("update", {row("A")}), reader);
-  EXPECT_FALSE(shared.app.symbols.at("A").chg);  // no merging: absent in the update, absent now
-  EXPECT_FALSE(shared.app.symbols.at("A").name);
+  EXPECT_FALSE(shared.app.symbols.find("A").value().chg);  // no merging: absent in the update, absent now
+  EXPECT_FALSE(shared.app.symbols.find("A").value().name);
 }
 
 TEST_F(ApplyWsMessage, AfterHoursAndSymbolsNeverTouchEachOther) {
@@ -109,7 +106,8 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
   app.scroll = 7;
   app.search = "a";
   app.search_mode = true;
-  const auto before_symbols = app.symbols;
+  const auto before_symbols = test::rows_by_symbol(app.symbols);
+  const std::uint64_t before_version = app.symbols.version();
   const auto before_ah = app.ah_rows;
   const std::vector<std::string> ignored = {
       R"({"type":"ping"})", "not json", R"({"type":"snapshot"})",
@@ -117,7 +115,8 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
   for (const std::string& text : ignored) {
     SCOPED_TRACE(text);
     apply_ws_message(shared, text, reader);
-    EXPECT_EQ(app.symbols, before_symbols);
+    EXPECT_EQ(test::rows_by_symbol(app.symbols), before_symbols);
+    EXPECT_EQ(app.symbols.version(), before_version);
     EXPECT_EQ(app.ah_rows, before_ah);
     EXPECT_TRUE(app.connected);
     EXPECT_EQ(app.tab, 3u);
@@ -174,7 +173,7 @@ TEST(MakeSharedState, StartsWithTheInitialValues) {
   const auto state = make_shared_state(42);
   ASSERT_TRUE(state);
   const App& app = state->app;
-  EXPECT_TRUE(app.symbols.empty());
+  EXPECT_EQ(app.symbols.size(), 0u);
   EXPECT_TRUE(app.ah_rows.empty());
   EXPECT_FALSE(app.connected);
   EXPECT_EQ(app.tab, 0u);

@@ -10,6 +10,7 @@
 
 #include "state/app_watch.hpp"
 #include "state/views.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom {
 namespace detail_test {
@@ -22,8 +23,8 @@ AhRow ah_row(const char* sym) {
 
 // 60 rows with many ties (vol, tc, hodc, chg and gap take few values), some filtered out of
 // every view but 1, 5, 7 and 8 (chg absent), some priced 0 (in no view).
-App market(std::size_t cap) {
-  App app(cap);
+void add_market(App& app) {
+  std::vector<SymbolRow> rows;
   for (int i = 0; i < 60; ++i) {
     SymbolRow r;
     r.sym = "S" + std::to_string((i * 37) % 60);
@@ -35,13 +36,14 @@ App market(std::size_t cap) {
     r.hodc = static_cast<std::uint32_t>(i % 3);
     r.vpm = 60 - i;
     r.name = "Name " + std::to_string(i);
-    app.symbols.insert_or_assign(r.sym, r);
+    rows.push_back(std::move(r));
   }
-  return app;
+  app.symbols.update_rows(rows);
 }
 
 TEST(ViewPlace, IsTheIndexInTheViewsOwnOrderTiesIncluded) {
-  App app = market(1000);
+  App app(1000);
+  add_market(app);
   for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
     SCOPED_TRACE(VIEWS[tab].label);
     app.tab = tab;
@@ -49,7 +51,7 @@ TEST(ViewPlace, IsTheIndexInTheViewsOwnOrderTiesIncluded) {
     ASSERT_GT(rows.size(), 5u);
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(view_place(app, tab, rows[i].sym), i) << rows[i].sym;
     // Every symbol not among the rows is filtered out or priced at 0.
-    for (const auto& [sym, row] : app.symbols) {
+    for (const std::string& sym : test::slot_symbols(app.symbols)) {
       const bool shown = std::any_of(rows.begin(), rows.end(), [&](const SymbolRow& r) { return r.sym == sym; });
       if (!shown) {
         EXPECT_EQ(view_place(app, tab, sym), std::nullopt) << sym;
@@ -60,7 +62,8 @@ TEST(ViewPlace, IsTheIndexInTheViewsOwnOrderTiesIncluded) {
 }
 
 TEST(ViewPlace, LeavesTheSearchAndTheCapAside) {
-  App app = market(3);
+  App app(3);
+  add_market(app);
   app.tab = 6;  // "7:Vol/Min": vpm falls with i, so S0 (i 0, priced 0) is out and S37 (i 1) first
   EXPECT_EQ(view_place(app, 6, "S37"), 0u);
   const std::string last_sym = "S" + std::to_string((59 * 37) % 60);
@@ -71,7 +74,8 @@ TEST(ViewPlace, LeavesTheSearchAndTheCapAside) {
 }
 
 TEST(MoveDetail, FollowsTheRowsTheTableShowsInEachKindOfView) {
-  App app = market(4);
+  App app(4);
+  add_market(app);
   app.tab = 1;  // "2:Gainers", capped at 4
   const std::vector<std::string> shown = view_symbols(app);
   ASSERT_EQ(shown.size(), 4u);

@@ -19,21 +19,25 @@ using Steady = std::chrono::steady_clock::time_point;
 
 TEST(FeedRecord, RateCountsTheTenWholeSecondsBeforeNow) {
   const Steady t0 = Steady{} + 1000s;
-  MessageRate rate;
-  EXPECT_EQ(rate.per_second(t0), 0.0);
-  for (int i = 0; i < 30; ++i) rate.count(t0 + 100ms);  // second 1000
-  for (int i = 0; i < 20; ++i) rate.count(t0 + 5s);     // second 1005
+  FeedTraffic traffic;
+  EXPECT_EQ(traffic.per_second(t0, Steady{}), 0.0);
+  EXPECT_FALSE(traffic.last_received_at());
+  for (int i = 0; i < 30; ++i) traffic.received(1, t0 + 100ms);  // second 1000
+  for (int i = 0; i < 20; ++i) traffic.received(1, t0 + 5s);     // second 1005
+  EXPECT_EQ(traffic.last_received_at(), t0 + 5s);
   // Within second 1005 only 1000 has ended; the running second is left out.
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 5500ms), 3.0);
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 6s), 5.0);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 5500ms, Steady{}), 3.0);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 6s, Steady{}), 5.0);
+  // A connection made in second 1003 counts none of second 1000's.
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 6s, t0 + 3500ms), 2.0);
   // Second 1000 leaves the window when second 1011 starts; 1005 stays until 1016.
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 10s), 5.0);
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 11s), 2.0);
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 16s), 0.0);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 10s, Steady{}), 5.0);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 11s, Steady{}), 2.0);
   // A slot reused a full turn later starts from zero, not from the old second's count.
-  rate.count(t0 + 11s + 200ms);
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 12s), 2.1);
-  EXPECT_DOUBLE_EQ(rate.per_second(t0 + 16s), 0.1);
+  traffic.received(1, t0 + 11s + 200ms);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 12s, Steady{}), 2.1);
+  EXPECT_DOUBLE_EQ(traffic.per_second(t0 + 16s, Steady{}), 0.1);
+  EXPECT_EQ(traffic.total(), (FeedCounts{51, 51}));
 }
 
 std::string update(const std::string& sym) {
@@ -53,10 +57,9 @@ TEST(FeedRecord, MessagesAreCountedPingsAndJunkIncludedControlPayloadsNot) {
   apply_control_payload(shared, update("BBB"), reader);  // a close reason that is a message
 
   const FeedStatus& feed = shared.app.feed;
-  EXPECT_EQ(feed.run.messages, 3u);
-  EXPECT_EQ(feed.run.bytes, a.size() + ping.size() + 8);
-  EXPECT_EQ(feed.connection, feed.run);
-  ASSERT_TRUE(feed.last_received_at);
+  EXPECT_EQ(feed.traffic.total(), (FeedCounts{3, a.size() + ping.size() + 8}));
+  EXPECT_EQ(feed.connection(), feed.traffic.total());
+  ASSERT_TRUE(feed.traffic.last_received_at());
   // The control payload is applied all the same.
   EXPECT_TRUE(shared.app.symbols.find("BBB"));
   // The update moved the rows' age.
@@ -81,7 +84,7 @@ TEST(FeedRecord, ConnectingStartsTheConnectionsCountsAndClearsTheAttempts) {
   EXPECT_TRUE(shared.app.connected);
   EXPECT_EQ(shared.app.feed.attempts, 0u);
   apply_ws_message(shared, update("AAA"), reader);
-  EXPECT_EQ(shared.app.feed.connection.messages, 1u);
+  EXPECT_EQ(shared.app.feed.connection().messages, 1u);
   // The failure stays to be read after the connection is back.
   EXPECT_EQ(shared.app.feed.last_failure, "connection refused by h:1");
 
@@ -89,8 +92,8 @@ TEST(FeedRecord, ConnectingStartsTheConnectionsCountsAndClearsTheAttempts) {
   EXPECT_FALSE(shared.app.connected);
   note_attempt_started(shared);
   set_connected(shared, true);
-  EXPECT_EQ(shared.app.feed.connection.messages, 0u);
-  EXPECT_EQ(shared.app.feed.run.messages, 1u);
+  EXPECT_EQ(shared.app.feed.connection().messages, 0u);
+  EXPECT_EQ(shared.app.feed.traffic.total().messages, 1u);
   EXPECT_EQ(shared.app.feed.transport, "WebSocket");
 }
 

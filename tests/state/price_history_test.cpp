@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/app.hpp"
@@ -30,7 +32,19 @@ SymbolRow row(const std::string& sym, double last, std::uint32_t hodc = 0) {
   return r;
 }
 
-std::vector<float> prices_of(const PriceHistory& h, const std::string& sym) {
+// A history with the symbol table that numbers its rows, looked up by symbol.
+struct History {
+  std::optional<SymbolHistory> find(const std::string& sym) const {
+    const std::optional<SymbolId> id = table.find(sym);
+    return id ? history.find(*id) : std::nullopt;
+  }
+  std::size_t size() const { return history.size(); }
+
+  SymbolTable table;
+  PriceHistory history;
+};
+
+std::vector<float> prices_of(const History& h, const std::string& sym) {
   std::vector<float> out;
   if (const auto found = h.find(sym)) {
     for (const PricePoint& p : found->prices) out.push_back(p.price);
@@ -38,12 +52,24 @@ std::vector<float> prices_of(const PriceHistory& h, const std::string& sym) {
   return out;
 }
 
-void record(PriceHistory& h, std::vector<SymbolRow> rows, WallTime at, bool dated_highs = true) {
-  h.record(rows, at, dated_highs);
+std::vector<float> prices_of(const App& app, const std::string& sym) {
+  std::vector<float> out;
+  if (const std::optional<SymbolId> id = app.symbols.id_of(sym)) {
+    if (const auto found = app.history.find(*id)) {
+      for (const PricePoint& p : found->prices) out.push_back(p.price);
+    }
+  }
+  return out;
+}
+
+void record(History& h, std::vector<SymbolRow> rows, WallTime at, bool dated_highs = true) {
+  std::vector<SymbolId> ids;
+  for (const SymbolRow& r : rows) ids.push_back(h.table.add(r.sym));
+  h.history.record(rows, ids, at, dated_highs);
 }
 
 TEST(PriceHistory, APointPerPriceChangeOnlyAndNoneForPricesAtOrBelowZero) {
-  PriceHistory h;
+  History h;
   EXPECT_FALSE(h.find("AAA"));
   record(h, {row("AAA", 10.0), row("BBB", 0.0)}, kT0);
   record(h, {row("AAA", 10.0)}, kT0 + 1s);  // unchanged: no point
@@ -66,7 +92,7 @@ TEST(PriceHistory, APointPerPriceChangeOnlyAndNoneForPricesAtOrBelowZero) {
 }
 
 TEST(PriceHistory, KeepsTheLastPricesOldestFirstToATenthOfASecond) {
-  PriceHistory h;
+  History h;
   const std::size_t n = kHistoryPrices + 5;
   for (std::size_t i = 0; i < n; ++i) {
     // 250 ms apart: kept as 200, 500, 700, 1000 ms ... (whole tenths, cut)
@@ -85,7 +111,7 @@ TEST(PriceHistory, KeepsTheLastPricesOldestFirstToATenthOfASecond) {
 }
 
 TEST(PriceHistory, NewHighsAreDatedWhenAnUpdateRaisesTheCountNewestFirst) {
-  PriceHistory h;
+  History h;
   record(h, {row("AAA", 10.0, 4)}, kT0);            // the first sighting sets the count
   record(h, {row("AAA", 10.1, 4)}, kT0 + 1s);       // same count
   record(h, {row("AAA", 10.2, 6)}, kT0 + 2s);       // a rise by two: one moment
@@ -103,7 +129,7 @@ TEST(PriceHistory, NewHighsAreDatedWhenAnUpdateRaisesTheCountNewestFirst) {
 TEST(PriceHistory, ASymbolsFirstPriceSurvivesWhateverComesSecond) {
   // A symbol's one price is kept apart until a second price or a first new high needs room
   // for more; either way the first price keeps its moment.
-  PriceHistory h;
+  History h;
   record(h, {row("PRICE", 10.0, 1), row("HIGH", 20.0, 1), row("LATE", 0.0, 1)}, kT0);
   record(h, {row("PRICE", 11.0, 1), row("HIGH", 20.0, 2), row("LATE", 0.0, 2)}, kT0 + 1s);
   record(h, {row("LATE", 30.0, 2)}, kT0 + 2s);
@@ -125,7 +151,7 @@ TEST(PriceHistory, ASymbolsFirstPriceSurvivesWhateverComesSecond) {
 }
 
 TEST(PriceHistory, AClockSetBackCountsAsTheFirstMomentAndHugePricesStayFinite) {
-  PriceHistory h;
+  History h;
   record(h, {row("AAA", 1.0)}, kT0);
   record(h, {row("AAA", 2.0)}, kT0 - 1h);
   record(h, {row("AAA", 1e300)}, kT0 + 1s);
@@ -137,7 +163,7 @@ TEST(PriceHistory, AClockSetBackCountsAsTheFirstMomentAndHugePricesStayFinite) {
 }
 
 TEST(PriceHistory, SymbolsThatShareTheirFirstEightBytesOrDifferOnlyByANulByteStayApart) {
-  PriceHistory h;
+  History h;
   const std::string with_nul("AB\0", 3);
   const std::vector<std::string> syms = {"LONGSYMBOL1", "LONGSYMBOL2", "LONGSYMB", "AB", with_nul, "ABCDEFGH"};
   std::vector<SymbolRow> rows;
@@ -155,7 +181,7 @@ TEST(PriceHistory, SymbolsThatShareTheirFirstEightBytesOrDifferOnlyByANulByteSta
 TEST(PriceHistory, NewSymbolsThatGrowTheStorageOneByOneKeepTheirOwnPrices) {
   // Regression: growing the lists for a new symbol also grew the index, which moved the entry
   // just made, so the symbol's prices went to the first symbol's ring.
-  PriceHistory h;
+  History h;
   for (int i = 0; i < 60; ++i) {
     record(h, {row("N" + std::to_string(i), 1.0 + i, 1)}, kT0 + std::chrono::seconds(i));
     record(h, {row("N" + std::to_string(i), 100.0 + i, 2)}, kT0 + std::chrono::seconds(i) + 1s);
@@ -171,28 +197,15 @@ TEST(PriceHistory, NewSymbolsThatGrowTheStorageOneByOneKeepTheirOwnPrices) {
   }
 }
 
-TEST(PriceHistory, CopiesAreDeepAndAMovedFromHistoryIsEmptyAndUsable) {
-  PriceHistory h;
-  std::vector<SymbolRow> rows;
-  for (int i = 0; i < 200; ++i) rows.push_back(row("S" + std::to_string(i), 1.0 + i));
-  record(h, rows, kT0);
-  PriceHistory copy(h);
-  record(h, {row("S7", 99.0)}, kT0 + 1s);
-  EXPECT_EQ(prices_of(copy, "S7"), (std::vector<float>{8.0F}));
-  EXPECT_EQ(prices_of(h, "S7"), (std::vector<float>{8.0F, 99.0F}));
-  // Every symbol is found in the copy, whose index was built for its own rings.
-  for (int i = 0; i < 200; ++i) ASSERT_TRUE(copy.find("S" + std::to_string(i))) << i;
-
-  PriceHistory moved(std::move(h));
-  EXPECT_EQ(moved.size(), 200u);
-  EXPECT_EQ(h.size(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from history stays usable
-  record(h, {row("NEW", 5.0)}, kT0);
-  EXPECT_EQ(prices_of(h, "NEW"), (std::vector<float>{5.0F}));
-  copy = std::move(moved);
-  EXPECT_EQ(copy.size(), 200u);
-  EXPECT_FALSE(moved.find("S1"));  // NOLINT(bugprone-use-after-move)
-  moved = copy;
-  EXPECT_EQ(prices_of(moved, "S7"), (std::vector<float>{8.0F, 99.0F}));
+TEST(PriceHistory, AnIdNeverRecordedHasNoHistory) {
+  History h;
+  record(h, {row("A", 1.0), row("B", 2.0)}, kT0);
+  const SymbolId c = h.table.add("C");  // numbered, not recorded
+  EXPECT_FALSE(h.history.find(c));
+  EXPECT_FALSE(h.history.find(c + 100));
+  record(h, {row("C", 3.0)}, kT0 + 1s);
+  EXPECT_EQ(prices_of(h, "C"), (std::vector<float>{3.0F}));
+  EXPECT_EQ(h.size(), 3u);
 }
 
 TEST(PriceHistory, ApplyWsMessageRecordsSnapshotsAndUpdates) {
@@ -208,12 +221,36 @@ TEST(PriceHistory, ApplyWsMessageRecordsSnapshotsAndUpdates) {
   apply_ws_message(shared, text("snapshot", 2.0, 5), reader);
   apply_ws_message(shared, R"({"type":"ping"})", reader);
   const WallTime after = std::chrono::system_clock::now();
-  const auto found = shared.app.history.find("AAA");
+  const auto found = shared.app.history.find(shared.app.symbols.id_of("AAA").value());
   ASSERT_TRUE(found);
-  EXPECT_EQ(prices_of(shared.app.history, "AAA"), (std::vector<float>{1.5F, 1.75F, 2.0F}));
+  EXPECT_EQ(prices_of(shared.app, "AAA"), (std::vector<float>{1.5F, 1.75F, 2.0F}));
   ASSERT_EQ(found->highs.size(), 1u);  // the update's; the second snapshot's rise is not dated
   EXPECT_GE(found->highs[0], before - kHistoryTick);
   EXPECT_LE(found->highs[0], after);
+}
+
+// A symbol a snapshot leaves out keeps its history, and its id: back in a later snapshot, its
+// prices go on from where they were, while a symbol new since takes an id of its own.
+TEST(PriceHistory, ASymbolThatLeavesTheFeedAndComesBackKeepsItsHistory) {
+  Shared shared(50);
+  MessageReader reader;
+  const auto snapshot = [](const std::vector<std::pair<std::string, double>>& rows) {
+    std::string text = R"({"type":"snapshot","symbols":[)";
+    for (const auto& [sym, last] : rows) {
+      text += (text.back() == '[' ? "" : ",") + std::string(R"({"sym":")") + sym + R"(","last":)" +
+              std::to_string(last) + R"(,"vol":1,"hod":1,"hodc":1,"dvol":1,"tc":1,"vpm":1})";
+    }
+    return text + "]}";
+  };
+  apply_ws_message(shared, snapshot({{"AAA", 1.0}, {"BBB", 2.0}}), reader);
+  apply_ws_message(shared, snapshot({{"BBB", 2.5}}), reader);
+  EXPECT_FALSE(shared.app.symbols.contains("AAA"));
+  EXPECT_EQ(prices_of(shared.app, "AAA"), (std::vector<float>{1.0F}));
+  apply_ws_message(shared, snapshot({{"CCC", 3.0}, {"AAA", 1.25}}), reader);
+  EXPECT_EQ(prices_of(shared.app, "AAA"), (std::vector<float>{1.0F, 1.25F}));
+  EXPECT_EQ(prices_of(shared.app, "BBB"), (std::vector<float>{2.0F, 2.5F}));
+  EXPECT_EQ(prices_of(shared.app, "CCC"), (std::vector<float>{3.0F}));
+  EXPECT_EQ(shared.app.history.size(), 3u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,35 @@ SymbolRow make_row(const std::string& sym, double last) {
   return r;
 }
 
-// Checks the map against a plain reference: same symbols and rows, and every column equal
-// to its row's field.
-void expect_same(const SymbolMap& map, const std::map<std::string, SymbolRow>& reference) {
-  ASSERT_EQ(map.size(), reference.size());
-  for (const auto& [sym, row] : reference) {
+// A plain model of the map: the rows by symbol, the order their symbols took slots in, and
+// the id each symbol got when first stored.
+struct Model {
+  std::map<std::string, SymbolRow> rows;
+  std::vector<std::string> slots;
+  std::map<std::string, SymbolId> ids;
+
+  // What update_rows does.
+  void update(const std::vector<SymbolRow>& update) {
+    for (const SymbolRow& r : update) {
+      if (!rows.contains(r.sym)) slots.push_back(r.sym);
+      rows[r.sym] = r;
+      ids.try_emplace(r.sym, static_cast<SymbolId>(ids.size()));
+    }
+  }
+  // What assign_rows does.
+  void assign(const std::vector<SymbolRow>& snapshot) {
+    rows.clear();
+    slots.clear();
+    update(snapshot);
+  }
+};
+
+// Checks the map against the model: same symbols and rows in the same slots, every column
+// equal to its row's field, every symbol ever stored still under its first id, and row_ids
+// the ids of the last change's rows.
+void expect_same(const SymbolMap& map, const Model& model, const std::vector<SymbolRow>& last_change) {
+  ASSERT_EQ(map.size(), model.rows.size());
+  for (const auto& [sym, row] : model.rows) {
     const std::optional<SymbolRow> found = map.find(sym);
     ASSERT_TRUE(found) << sym;
     EXPECT_EQ(*found, row) << sym;
@@ -48,11 +73,19 @@ void expect_same(const SymbolMap& map, const std::map<std::string, SymbolRow>& r
       EXPECT_EQ(std::signbit(*found->gap), std::signbit(*row.gap)) << sym;
     }
   }
+  for (const auto& [sym, id] : model.ids) {
+    EXPECT_EQ(map.id_of(sym), id) << sym;
+    EXPECT_EQ(map.contains(sym), model.rows.contains(sym)) << sym;
+  }
+  ASSERT_EQ(map.row_ids().size(), last_change.size());
+  for (std::size_t i = 0; i < last_change.size(); ++i) EXPECT_EQ(map.row_ids()[i], model.ids.at(last_change[i].sym));
   const ViewColumns& c = map.columns();
-  std::size_t slot = 0;
-  for (const auto& [key, row] : map) {
-    ASSERT_EQ(key, row.sym);
-    ASSERT_EQ(map.sym(slot), row.sym);
+  for (std::size_t slot = 0; slot < map.size(); ++slot) {
+    const SymbolRow row = map.row(slot);
+    ASSERT_EQ(map.sym(slot), model.slots[slot]);
+    ASSERT_EQ(row.sym, model.slots[slot]);
+    EXPECT_EQ(map.slot_of(row.sym), slot);
+    EXPECT_EQ(map.id(slot), model.ids.at(row.sym));
     ASSERT_EQ(map.name(slot), row.name);
     EXPECT_EQ(c.last[slot], row.last);
     EXPECT_EQ(c.chg[slot], row.chg.value_or(0.0));
@@ -70,16 +103,15 @@ void expect_same(const SymbolMap& map, const std::map<std::string, SymbolRow>& r
     } else {
       EXPECT_EQ(c.sector[slot], kNoSector);
     }
-    ++slot;
   }
-  EXPECT_EQ(slot, reference.size());
 }
 
-// Random inserts, erases, snapshots and updates over a small symbol space (so that the
-// index's probe runs collide, wrap and shift back on removal) agree with a std::map.
+// Random snapshots and updates over a small symbol space, so that symbols leave and come back,
+// agree with the model.
 TEST(SymbolMap, AgreesWithAPlainMapThroughRandomChanges) {
   std::mt19937 rng(11);
-  // Mostly short symbols, some longer than 8 bytes or holding a NUL byte (keyed by name).
+  // Mostly short symbols, some longer than 8 bytes or holding a NUL byte, some sharing their
+  // first 8 bytes.
   const auto sym = [&] {
     const unsigned k = rng() % 300;
     if (k % 10 == 0) return "LONGSYMBOL" + std::to_string(k);
@@ -87,47 +119,48 @@ TEST(SymbolMap, AgreesWithAPlainMapThroughRandomChanges) {
     return "S" + std::to_string(k);
   };
   SymbolMap map;
-  std::map<std::string, SymbolRow> reference;
+  Model model;
+  std::vector<SymbolRow> last_change;  // the rows of the last assign_rows or update_rows
   for (int step = 0; step < 400; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<SymbolRow> rows;
+    bool snapshot = false;
     switch (rng() % 5) {
-      case 0: {
-        SymbolRow r = make_row(sym(), rng() % 100);
-        reference[r.sym] = r;
-        map.insert_or_assign(r.sym, r);
+      case 0:  // one row
+        rows.push_back(make_row(sym(), rng() % 100));
         break;
-      }
-      case 1: {
-        const std::string s = sym();
-        EXPECT_EQ(map.erase(s), reference.erase(s));
-        break;
-      }
-      case 2: {  // a snapshot, possibly naming a symbol twice (the later row stays)
-        std::vector<SymbolRow> rows;
-        reference.clear();
-        for (std::size_t i = rng() % 250; i > 0; --i) {
-          rows.push_back(make_row(sym(), rng() % 100));
-          reference[rows.back().sym] = rows.back();
+      case 1: {  // a snapshot that drops one symbol and keeps the others, in their slot order
+        const std::string gone = sym();
+        for (const std::string& s : model.slots) {
+          if (s != gone) rows.push_back(model.rows.at(s));
         }
-        map.assign_rows(rows);
+        snapshot = true;
         break;
       }
-      case 3: {
-        std::vector<SymbolRow> rows;
-        for (std::size_t i = rng() % 20; i > 0; --i) {
-          rows.push_back(make_row(sym(), rng() % 100));
-          reference[rows.back().sym] = rows.back();
-        }
-        map.update_rows(rows);
+      case 2:  // a snapshot, possibly naming a symbol twice (the later row stays)
+        for (std::size_t i = rng() % 250; i > 0; --i) rows.push_back(make_row(sym(), rng() % 100));
+        snapshot = true;
         break;
-      }
-      default:
-        if (rng() % 10 == 0) {
-          map.clear();
-          reference.clear();
+      case 3:
+        for (std::size_t i = rng() % 20; i > 0; --i) rows.push_back(make_row(sym(), rng() % 100));
+        break;
+      default:  // mostly no change, lookups alone; sometimes an empty snapshot
+        snapshot = rng() % 10 == 0;
+        if (!snapshot) {
+          expect_same(map, model, last_change);
+          if (HasFatalFailure()) return;
+          continue;
         }
     }
-    expect_same(map, reference);
+    if (snapshot) {
+      model.assign(rows);
+      map.assign_rows(rows);
+    } else {
+      model.update(rows);
+      map.update_rows(rows);
+    }
+    last_change = rows;
+    expect_same(map, model, last_change);
     if (HasFatalFailure()) return;
   }
 }
@@ -140,54 +173,63 @@ TEST(SymbolMap, EveryChangeMovesTheVersionAndLookupsDoNot) {
     seen = map.version();
     return moved;
   };
-  map.insert_or_assign("A", make_row("A", 1));
+  std::vector<SymbolRow> rows{make_row("A", 1)};
+  map.update_rows(rows);
   EXPECT_TRUE(changed());
   EXPECT_TRUE(map.contains("A"));
   EXPECT_FALSE(map.find("B"));
+  EXPECT_FALSE(map.slot_of("B"));
+  EXPECT_FALSE(map.id_of("B"));
+  (void)map.row(0);
   EXPECT_FALSE(changed());
-  EXPECT_FALSE(map.emplace("A", make_row("A", 2)));
-  EXPECT_EQ(map.at("A").last, 1.0);
-  std::vector<SymbolRow> rows{make_row("B", 3)};
-  map.update_rows(rows);
+  map.update_rows(rows);  // the same row again is still a change
   EXPECT_TRUE(changed());
+  rows = {make_row("B", 3)};
   map.assign_rows(rows);
   EXPECT_TRUE(changed());
-  EXPECT_EQ(map.erase("A"), 0u);
-  EXPECT_EQ(map.erase("B"), 1u);
+  map.update_rows({});
   EXPECT_TRUE(changed());
-  EXPECT_THROW((void)map.at("B"), std::out_of_range);
+  map.assign_rows({});
+  EXPECT_TRUE(changed());
+  EXPECT_EQ(map.size(), 0u);
 }
 
-// A feed whose names keep changing length: every row keeps its own texts, and the text store
-// is compacted rather than grown without bound by the names it replaced.
+// A feed whose names keep changing length: every row keeps its own name, and the text store is
+// compacted rather than grown without bound by the names it replaced.
 TEST(SymbolMap, ChangingNamesKeepTheTextStoreBounded) {
   SymbolMap map;
-  std::map<std::string, SymbolRow> reference;
+  Model model;
   std::mt19937 rng(5);
+  const auto live_names = [&model] {
+    std::size_t live = 0;
+    for (const auto& [sym, row] : model.rows) live += row.name ? row.name->size() : 0;
+    return live;
+  };
   std::size_t live_peak = 0;
+  std::vector<SymbolRow> rows;
   for (int round = 0; round < 300; ++round) {
-    std::vector<SymbolRow> rows;
+    rows.clear();
     for (int i = 0; i < 100; ++i) {
       SymbolRow r = make_row((i % 3 == 0 ? "A_LONG_SYMBOL_" : "S") + std::to_string(i), 1);
       if (rng() % 4 != 0) r.name = std::string(rng() % 200, static_cast<char>('a' + rng() % 26));
-      reference[r.sym] = r;
       rows.push_back(std::move(r));
     }
+    model.update(rows);
     map.update_rows(rows);
-    std::size_t live = 0;
-    for (const auto& [sym, row] : reference) live += sym.size() + (row.name ? row.name->size() : 0);
+    const std::size_t live = live_names();
     live_peak = std::max(live_peak, live);
-    ASSERT_LE(map.text_bytes() - map.dead_text(), live + 0) << "round " << round;
+    ASSERT_EQ(map.text_bytes() - map.dead_text(), live) << "round " << round;
     ASSERT_LE(map.text_bytes(), 2 * live_peak + 64 * 1024 + 200) << "round " << round;
   }
-  expect_same(map, reference);
-  // Removing rows leaves dead text too, which a compaction takes back with the rest.
-  for (int i = 0; i < 100; i += 2) {
-    const std::string sym = (i % 3 == 0 ? "A_LONG_SYMBOL_" : "S") + std::to_string(i);
-    map.erase(sym);
-    reference.erase(sym);
-  }
-  expect_same(map, reference);
+  expect_same(map, model, rows);
+  // A snapshot of half the rows starts the store afresh with their names alone.
+  rows.clear();
+  for (std::size_t slot = 0; slot < model.slots.size(); slot += 2) rows.push_back(model.rows.at(model.slots[slot]));
+  model.assign(rows);
+  map.assign_rows(rows);
+  expect_same(map, model, rows);
+  EXPECT_EQ(map.text_bytes(), live_names());
+  EXPECT_EQ(map.dead_text(), 0u);
 }
 
 // The fields no column holds exactly come back as they went in: absent, present, the
@@ -216,12 +258,13 @@ TEST(SymbolMap, EveryFieldComesBackAsStored) {
   nan.chg = std::nan("");
   nan.gap = -std::nan("");
   map.update_rows(std::vector<SymbolRow>{full, bare, nan});
-  EXPECT_EQ(map.at("FULL"), full);
-  EXPECT_TRUE(std::signbit(*map.at("FULL").chg));
-  EXPECT_TRUE(std::signbit(*map.at("FULL").gap));
-  EXPECT_EQ(map.at("FULL").name, "");  // an empty name is not an absent one
-  EXPECT_EQ(map.at("BARE"), bare);
-  SymbolRow back = map.at("NAN");
+  const SymbolRow full_back = map.find("FULL").value();
+  EXPECT_EQ(full_back, full);
+  EXPECT_TRUE(std::signbit(*full_back.chg));
+  EXPECT_TRUE(std::signbit(*full_back.gap));
+  EXPECT_EQ(full_back.name, "");  // an empty name is not an absent one
+  EXPECT_EQ(map.find("BARE"), bare);
+  SymbolRow back = map.find("NAN").value();
   ASSERT_TRUE(back.chg && back.gap);
   EXPECT_TRUE(std::isnan(*back.chg));
   EXPECT_TRUE(std::isnan(*back.gap));
@@ -238,15 +281,16 @@ TEST(SymbolMap, EveryFieldComesBackAsStored) {
 // rows, and every row keeps its own sector's name.
 TEST(SymbolMap, TheSectorTableStaysBoundedWhileSectorsChange) {
   SymbolMap map;
-  std::map<std::string, SymbolRow> reference;
+  Model model;
+  std::vector<SymbolRow> rows(1);
   for (int i = 0; i < 5000; ++i) {
-    SymbolRow r = make_row("S" + std::to_string(i % 10), 1);
-    r.sector = "Sector " + std::to_string(i);
-    reference[r.sym] = r;
-    map.insert_or_assign(r.sym, r);
+    rows[0] = make_row("S" + std::to_string(i % 10), 1);
+    rows[0].sector = "Sector " + std::to_string(i);
+    model.update(rows);
+    map.update_rows(rows);
     ASSERT_LE(map.sectors().size(), 2 * map.size() + 64);
   }
-  expect_same(map, reference);
+  expect_same(map, model, rows);
 }
 
 TEST(SymbolMap, NaNAndAbsentFloatsOrderAsZero) {
@@ -254,7 +298,7 @@ TEST(SymbolMap, NaNAndAbsentFloatsOrderAsZero) {
   SymbolRow r = make_row("N", 1);
   r.chg = std::nan("");
   r.gap.reset();
-  map.insert_or_assign(r.sym, r);
+  map.update_rows(std::span(&r, 1));
   EXPECT_EQ(map.columns().chg[0], 0.0);
   EXPECT_EQ(map.columns().gap[0], 0.0);
 }

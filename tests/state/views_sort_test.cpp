@@ -13,6 +13,7 @@
 #include "state/column_sort.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
@@ -34,11 +35,9 @@ SymbolRow make_row(std::string sym, double last, std::optional<double> chg, std:
 TEST(SortedView, ReordersTheRowsTheViewShowsKeepingFilterSearchAndCap) {
   App app(3);
   //                           last  chg           vol
-  for (const SymbolRow& r : {make_row("AA", 1.0, 9.0, 100), make_row("BB", 2.0, -1.0, 500),
-                             make_row("CC", 3.0, 4.0, 400), make_row("DD", 4.0, std::nullopt, 300),
-                             make_row("EE", 5.0, 2.0, 200), make_row("XX", 0.0, 50.0, 900)}) {
-    app.symbols.insert_or_assign(r.sym, r);
-  }
+  app.symbols.update_rows(std::vector<SymbolRow>{
+      make_row("AA", 1.0, 9.0, 100), make_row("BB", 2.0, -1.0, 500), make_row("CC", 3.0, 4.0, 400),
+      make_row("DD", 4.0, std::nullopt, 300), make_row("EE", 5.0, 2.0, 200), make_row("XX", 0.0, 50.0, 900)});
   // "1:Volume" with a cap of 3 shows BB, CC, DD: Chg% re-orders those three (DD has none).
   app.sorts[0] = ColumnSort{SortColumn::Chg, false};
   EXPECT_EQ(syms(get_rows(app)), (Names{"CC", "BB", "DD"}));
@@ -59,10 +58,8 @@ TEST(SortedView, ReordersTheRowsTheViewShowsKeepingFilterSearchAndCap) {
 
 TEST(SortedView, EachViewKeepsItsOwnSortAndTheAfterHoursViewSortsItsList) {
   App app(50);
-  for (const SymbolRow& r : {make_row("AA", 3.0, 1.0, 100), make_row("BB", 1.0, 2.0, 300),
-                             make_row("CC", 2.0, 3.0, 200)}) {
-    app.symbols.insert_or_assign(r.sym, r);
-  }
+  app.symbols.update_rows(
+      std::vector<SymbolRow>{make_row("AA", 3.0, 1.0, 100), make_row("BB", 1.0, 2.0, 300), make_row("CC", 2.0, 3.0, 200)});
   app.ah_rows = {AhRow{"AH1", std::nullopt, 1.0, 1.0, 5.0, 10, 1.0}, AhRow{"AH2", "Alpha", 3.0, 1.0, -5.0, 30, 1.0},
                  AhRow{"AH3", std::nullopt, 2.0, 1.0, 0.0, 20, 1.0}};
 
@@ -134,7 +131,7 @@ TEST(SortedView, MatchesAStableSortOfTheViewsRowsInRandomMarkets) {
       r.dvol = small(5) * 100.0;
       r.tc = small(5);
       r.vpm = small(5);
-      app.symbols.insert_or_assign(r.sym, r);
+      test::add_row(app.symbols, r);
     }
     for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
       app.tab = tab;

@@ -17,13 +17,14 @@ TEST(ViewSymbolOrder, IsByteWiseForSharedPrefixesLengthsAndHighBytes) {
       "ABCDEFGH", "ABCDEFGHI", "ABCDEFGHA", "ABCDEFG", "ABCDEFGZ", "ABCDEFGHIJKLMNOP",
       "ABCDEFGHIJKLMNOA", "A", "AB", "B", std::string("A\0B", 3), std::string("A\0", 2),
       "\xC3\x89TOILE", "Z", "a", "ABCDEFGH\xC3\x89", "BRK.B", "BRK.A", "BRK"};
-  App app(100);
+  std::vector<SymbolRow> rows;
   for (const std::string& sym : symbols) {
-    SymbolRow row;
+    SymbolRow& row = rows.emplace_back();
     row.sym = sym;
     row.last = 1.0;
-    app.symbols.insert_or_assign(sym, row);
   }
+  App app(100);
+  app.symbols.update_rows(rows);
   app.tab = 7;
   std::vector<std::string> got;
   for (const SymbolRow& row : get_rows(app)) got.push_back(row.sym);
@@ -36,7 +37,7 @@ TEST(ViewSymbolOrder, IsByteWiseForSharedPrefixesLengthsAndHighBytes) {
 
   // Under a cap the prefix of that order.
   App capped(5);
-  capped.symbols = app.symbols;
+  capped.symbols.update_rows(rows);
   capped.tab = 7;
   got.clear();
   for (const SymbolRow& row : get_rows(capped)) got.push_back(row.sym);

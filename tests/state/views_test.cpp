@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
@@ -23,7 +24,7 @@ SymbolRow make_row(std::string sym, double last = 10.0) {
   return r;
 }
 
-void add(App& app, const SymbolRow& row) { app.symbols.insert_or_assign(row.sym, row); }
+void add(App& app, const SymbolRow& row) { test::add_row(app.symbols, row); }
 
 using test::syms;
 
@@ -169,7 +170,8 @@ std::vector<SymbolRow> reference_rows(const App& app) {
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
   }();
-  for (const auto& [key, row] : app.symbols) {
+  for (std::size_t slot = 0; slot < app.symbols.size(); ++slot) {
+    const SymbolRow row = app.symbols.row(slot);
     bool match = upper.empty() || row.sym.find(upper) != std::string::npos;
     if (!match && row.name) {
       std::string n = *row.name;

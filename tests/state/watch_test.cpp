@@ -78,7 +78,7 @@ TEST(WatchView, WatchOrderWithTheSearchNoCapAndNoPriceTest) {
   }
   app.search.clear();
   const std::vector<SymbolRow> rows = get_watch_rows(app);
-  EXPECT_EQ(rows[0], app.symbols.at("ZED"));
+  EXPECT_EQ(rows[0], app.symbols.find("ZED"));
   SymbolRow bare;
   bare.sym = "NEVER";
   EXPECT_EQ(rows[3], bare);

@@ -38,9 +38,9 @@ bool FeedRunner::wait_until(const std::function<bool(const App&)>& done,
   }
 }
 
-App FeedRunner::snapshot() {
+AppCopy FeedRunner::snapshot() {
   std::lock_guard lock(shared_->m);
-  return shared_->app;
+  return copy_of(shared_->app);
 }
 
 bool FeedRunner::connected() {

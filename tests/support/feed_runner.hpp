@@ -13,6 +13,7 @@
 
 #include "feed/ws_client.hpp"
 #include "state/app.hpp"
+#include "support/app_rows.hpp"
 
 namespace tickerloom::test {
 
@@ -35,7 +36,7 @@ class FeedRunner {
   bool wait_until(const std::function<bool(const App&)>& done, std::chrono::milliseconds timeout);
 
   // A copy of what the state holds now.
-  App snapshot();
+  AppCopy snapshot();
 
   bool connected();
 

@@ -30,6 +30,8 @@ Buffer drawn(std::uint16_t width, std::uint16_t height, std::uint16_t x, std::ui
 }
 
 const char* const kFamily = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+// The same family with the children the other way round: equal to kFamily but for its last bytes.
+const char* const kFamilySwapped = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA6\xE2\x80\x8D\xF0\x9F\x91\xA7";
 const char* const kCouple = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8";
 
 TEST(Diff, WritesExactlyTheChangedCells) {
@@ -84,14 +86,16 @@ TEST(Diff, WritesExactlyTheChangedCells) {
        [] { return Buffer::with_lines({"a\xE4\xB8\xAD"}); }, "\x1b[1;2H\xE4\xB8\xAD"},
       {"wide character shifted by one", [] { return Buffer::with_lines({"\xE4\xB8\xAD "}); },
        [] { return Buffer::with_lines({" \xE4\xB8\xAD"}); }, "\x1b[1;1H \xE4\xB8\xAD"},
-      // A family emoji (25 bytes) and a couple with a heart (20): texts too long to sit in a
-      // cell are kept elsewhere, and equal ones still compare equal.
+      // A family emoji (25 bytes) and a couple with a heart (20): long clusters are written
+      // whole, and equal ones compare equal.
       {"a long cluster is written whole", [] { return blank(3, 1); },
        [] { return drawn(3, 1, 0, 0, kFamily); }, std::string("\x1b[1;1H") + kFamily},
       {"an unchanged long cluster is not written again", [] { return drawn(3, 1, 0, 0, kFamily); },
        [] { return drawn(3, 1, 0, 0, kFamily); }, ""},
       {"one long cluster over another", [] { return drawn(3, 1, 0, 0, kFamily); },
        [] { return drawn(3, 1, 0, 0, kCouple); }, std::string("\x1b[1;1H") + kCouple},
+      {"long clusters that differ only at their end", [] { return drawn(3, 1, 0, 0, kFamily); },
+       [] { return drawn(3, 1, 0, 0, kFamilySwapped); }, std::string("\x1b[1;1H") + kFamilySwapped},
       {"only the changed row of many", [] { return Buffer::with_lines({"ab", "cd", "ef"}); },
        [] { return Buffer::with_lines({"ab", "cx", "ef"}); }, "\x1b[2;2Hx"},
       {"area away from the origin uses absolute positions", [] { return Buffer::empty(Rect{10, 4, 2, 1}); },

@@ -43,17 +43,12 @@ void add_twelve_rows(App& app) {
   }
 }
 
-App twelve_rows() {
-  App app(50);
-  add_twelve_rows(app);
-  return app;
-}
-
 // Raises a new-high alert for sym at when, as an update of its row would.
 void raise_new_high(App& app, const std::string& sym, SteadyTime when, const std::string& clock = "14:32:05") {
-  SymbolRow higher = app.symbols.at(sym);
+  const std::size_t slot = app.symbols.slot_of(sym).value();
+  SymbolRow higher = app.symbols.row(slot);
   ++higher.hodc;
-  ASSERT_TRUE(app.alerts.check_new_high(app.symbols.at(sym), higher, AlertTime{when, clock}));
+  ASSERT_TRUE(app.alerts.check_new_high(app.symbols.id(slot), app.symbols.row(slot), higher, AlertTime{when, clock}));
 }
 
 Buffer summary(const App& app, std::uint16_t width, SteadyTime now) {
@@ -67,7 +62,8 @@ std::string bottom_border(const App& app, std::uint16_t width, SteadyTime now) {
 }
 
 TEST(AlertsBorder, NewestAlertOnTheLeftForThirtySecondsThenAlertsOnAndTheVersionStays) {
-  App app = twelve_rows();
+  App app(50);
+  add_twelve_rows(app);
   const std::string version = " v" + version_text() + " ┘";
   const std::string off = bottom_border(app, 100, t0);
 
@@ -95,7 +91,8 @@ TEST(AlertsBorder, NewestAlertOnTheLeftForThirtySecondsThenAlertsOnAndTheVersion
 }
 
 TEST(AlertsTable, AlertedRowsShowReversedThreeSecondsInEveryViewShowingThem) {
-  App app = twelve_rows();
+  App app(50);
+  add_twelve_rows(app);
   app.ah_rows = {AhRow{"S03", std::nullopt, 2.0, 1.0, 100.0, 10, 20.0}, AhRow{"XX", std::nullopt, 2.0, 1.0, 1.0, 1, 2.0}};
   set_alerts(app, true);
   raise_new_high(app, "S03", t0);
@@ -125,7 +122,8 @@ TEST(AlertsTable, AlertedRowsShowReversedThreeSecondsInEveryViewShowingThem) {
 }
 
 TEST(AlertsTable, AFrameHandsOnTheFirstTenRowsOfATableViewWhileAlertsAreOn) {
-  App app = twelve_rows();
+  App app(50);
+  add_twelve_rows(app);
   const auto shown_by = [&](const App& a) {
     Buffer buf = Buffer::empty(Rect{0, 0, 90, 12});  // 6 table rows fit: the top is more than what shows
     std::optional<ShownTop> shown;
@@ -148,7 +146,8 @@ TEST(AlertsTable, AFrameHandsOnTheFirstTenRowsOfATableViewWhileAlertsAreOn) {
 }
 
 TEST(AlertLog, ListsTheAlertsNewestFirstWithTheirFigures) {
-  App app = twelve_rows();
+  App app(50);
+  add_twelve_rows(app);
   EXPECT_EQ(alert_log_lines(app).size(), 2u);
   set_alerts(app, true);
   raise_new_high(app, "S03", t0, "14:32:05");

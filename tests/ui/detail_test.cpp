@@ -69,22 +69,15 @@ void fill_market(App& app) {
   g.hodc = 1;
   g.tc = 5000;
   g.vpm = 9000;
-  app.symbols.insert_or_assign(a.sym, a);
-  app.symbols.insert_or_assign(b.sym, b);
-  app.symbols.insert_or_assign(g.sym, g);
+  app.symbols.update_rows(std::vector<SymbolRow>{a, b, g});
   SymbolRow seen = a;
   const std::tuple<double, std::uint32_t, std::chrono::seconds> seen_at[] = {{10.0, 1, 0s}, {11.0, 2, 1s}, {12.34, 3, 65s}};
   for (const auto& [price, hodc, at] : seen_at) {
     seen.last = price;
     seen.hodc = hodc;
-    app.history.record(std::span(&seen, 1), kT0 + at, true);
+    const SymbolId id = app.symbols.id_of(seen.sym).value();
+    app.history.record(std::span(&seen, 1), std::span(&id, 1), kT0 + at, true);
   }
-}
-
-App market() {
-  App app(50);
-  fill_market(app);
-  return app;
 }
 
 // One line inside the detail box: the text padded to the box's 56 cells.
@@ -122,7 +115,8 @@ std::string repeat(const std::string& s, int n) {
 }
 
 TEST(Detail, ShowsEverythingTheFeedSaysCentredOverTheTablePanel) {
-  App app = market();
+  App app(50);
+  fill_market(app);
   open_detail(app, "ALPH");
   toggle_watch(app, "ALPH");
   const Rect panel{0, 6, 100, 24};
@@ -164,11 +158,12 @@ TEST(Detail, ShowsEverythingTheFeedSaysCentredOverTheTablePanel) {
 }
 
 TEST(Detail, ASymbolThatLeftShowsItsLastValuesAndOneNeverSeenShowsDashes) {
-  App app = market();
+  App app(50);
+  fill_market(app);
   open_detail(app, "ALPH");
   WsMessage snapshot;
   snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = {app.symbols.at("BETA")};
+  snapshot.symbol_rows = {app.symbols.find("BETA").value()};
   snapshot.symbol_count = 1;
   apply_message(app, snapshot);
 
@@ -190,7 +185,8 @@ TEST(Detail, ASymbolThatLeftShowsItsLastValuesAndOneNeverSeenShowsDashes) {
 }
 
 TEST(Detail, ASymbolOnlyInTheAfterHoursListShowsTheFiguresThatListGives) {
-  App app = market();
+  App app(50);
+  fill_market(app);
   app.ah_rows = {AhRow{.sym = "LATE", .name = "Late Corp", .last = 5.25, .prev = 4.2, .chg = 25.0, .vol = 1'234'567,
                        .dvol = 6.5e6},
                  AhRow{.sym = "ALPH", .name = std::nullopt, .last = 99.0, .prev = 1, .chg = 1, .vol = 1, .dvol = 1}};
@@ -212,7 +208,8 @@ TEST(Detail, ASymbolOnlyInTheAfterHoursListShowsTheFiguresThatListGives) {
 }
 
 TEST(Detail, ANarrowPanelGetsANarrowerPriceLineAndCutsTheRest) {
-  App app = market();
+  App app(50);
+  fill_market(app);
   open_detail(app, "ALPH");
   const Rect panel{0, 4, 40, 16};
   Buffer buf = Buffer::empty(Rect{0, 0, 40, 20});

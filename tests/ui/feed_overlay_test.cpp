@@ -56,11 +56,14 @@ class FeedOverlay : public ::testing::Test {
 };
 
 TEST_F(FeedOverlay, ConnectedShowsSinceCountsRateAndAge) {
+  for (int i = 0; i < 1000; ++i) app.feed.traffic.received(4587, now - 100s);
   app.connected = true;
-  app.feed.connection = {42, 12345};
-  app.feed.run = {1042, 4'600'000};
-  for (int i = 0; i < 25; ++i) app.feed.rate.count(now - 3s);
-  app.feed.last_received_at = now - 1200ms;
+  app.feed.at_connect = app.feed.traffic.total();
+  app.feed.connected_at = now - 60s;
+  // 42 messages of 12,345 bytes in all; 26 of them in the last ten whole seconds.
+  for (int i = 0; i < 16; ++i) app.feed.traffic.received(300, now - 20s);
+  for (int i = 0; i < 25; ++i) app.feed.traffic.received(300, now - 3s);
+  app.feed.traffic.received(45, now - 1200ms);
   EXPECT_EQ(texts(feed_lines(app, now, 76)), (std::vector<std::string>{
                                                  "  Transport     WebSocket",
                                                  "  Address       ws://feed.host:8765/ws?api_key=***",
@@ -68,7 +71,7 @@ TEST_F(FeedOverlay, ConnectedShowsSinceCountsRateAndAge) {
                                                  "  Last failure  none",
                                                  "  Connection    42 messages, 12.3 KB",
                                                  "  This run      1042 messages, 4.6 MB",
-                                                 "  Rate          2.5 messages a second over the last 10 s",
+                                                 "  Rate          2.6 messages a second over the last 10 s",
                                                  "  Last message  1.2s ago",
                                              }));
 }

@@ -106,7 +106,7 @@ TEST(FeedStatus, LastMsgTurnsYellowAfter10sWithoutAnyMessageWhileConnected) {
     App app(50);
     app.connected = c.connected;
     app.last_message_at = now - 60s;  // the rows last changed a minute ago
-    app.feed.last_received_at = c.received;
+    if (c.received) app.feed.traffic.received(10, *c.received);
     const auto titles = feed_status_titles(app, now);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(titles[0].spans[0].style, c.yellow ? styles::kYellow : styles::kMuted);

@@ -21,6 +21,7 @@
 #include "state/app_watch.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "support/app_rows.hpp"
 #include "support/output_pipe.hpp"
 #include "term/diff.hpp"
 #include "term/terminal.hpp"
@@ -137,7 +138,7 @@ class FrameTest : public ::testing::Test {
       row.chg = (i % 7) - 3.0;
       row.vol = i * 7 % 101;
       row.sector = i % 2 ? "Energy" : "Utilities";
-      app.symbols.insert_or_assign(row.sym, row);
+      test::add_row(app.symbols, row);
     }
     app.last_message_at = t0_;
   }
@@ -311,7 +312,8 @@ TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
   app.last_message_at.reset();  // no ticking age: what redraws here is the alerts alone
   const SteadyTime t1 = t0_ + 10s;
   const std::string top = get_rows(app).front().sym;  // a row on screen
-  SymbolRow higher = app.symbols.at(top);
+  const std::size_t top_slot = app.symbols.slot_of(top).value();
+  SymbolRow higher = app.symbols.row(top_slot);
   ++higher.hodc;
 
   struct Step {
@@ -324,7 +326,10 @@ TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
       {"first frame", [] {}, t1, false},
       {"alerts on", [&] { set_alerts(app, true); }, t1, false},
       {"idle", [] {}, t1 + 100ms, true},
-      {"an alert is raised", [&] { app.alerts.check_new_high(app.symbols.at(top), higher, AlertTime{t1 + 1s, "09:45:01"}); },
+      {"an alert is raised", [&] {
+         app.alerts.check_new_high(app.symbols.id(top_slot), app.symbols.row(top_slot), higher,
+                                   AlertTime{t1 + 1s, "09:45:01"});
+       },
        t1 + 1s, false},
       {"idle while the row is reversed", [] {}, t1 + 3999ms, true},
       {"the row's reverse video ends", [] {}, t1 + 4s, false},

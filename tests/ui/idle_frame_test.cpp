@@ -7,6 +7,7 @@
 
 #include "state/app.hpp"
 #include "state/views.hpp"
+#include "support/app_rows.hpp"
 #include "support/output_pipe.hpp"
 #include "term/terminal.hpp"
 #include "ui/screen.hpp"
@@ -23,7 +24,7 @@ class IdleFrame : public ::testing::Test {
       row.sym = "S" + std::to_string(i);
       row.last = 1.0 + i;
       row.vol = i * 7 % 101;
-      shared_.app.symbols.insert_or_assign(row.sym, row);
+      test::add_row(shared_.app.symbols, row);
     }
   }
   // Draws one frame as the loop does and returns the bytes written for it.
@@ -50,21 +51,6 @@ TEST_F(IdleFrame, UnchangedStateWritesOnlyTheCursorHideAndChangesStillShow) {
   apply_ws_message(shared_, update, reader_);
   EXPECT_NE(frame(*terminal).find("TOPVOL"), std::string::npos);
   EXPECT_EQ(frame(*terminal), "\x1b[?25l");
-}
-
-TEST_F(IdleFrame, RowsTakenOverFromAnotherStateWithTheSameChangeCountShow) {
-  auto terminal = term::Terminal::create(output_.write_fd(), [] { return Result<term::Size>(term::Size{100, 40}); });
-  ASSERT_TRUE(terminal);
-  App& app = shared_.app;
-  App other(50);
-  SymbolRow only;
-  only.sym = "ONLYROW";
-  only.last = 1;
-  for (std::uint64_t i = other.symbols.version(); i < app.symbols.version(); ++i) other.symbols.insert_or_assign(only.sym, only);
-  ASSERT_EQ(other.symbols.version(), app.symbols.version());
-  EXPECT_EQ(frame(*terminal).find("ONLYROW"), std::string::npos);
-  app.symbols = other.symbols;
-  EXPECT_NE(frame(*terminal).find("ONLYROW"), std::string::npos);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(RowHit, EveryCellAgreesWithTheTableRowDrawnThere) {
       row.sym = "R" + std::to_string(10 + i);
       row.last = 1.0;
       row.vol = static_cast<std::int64_t>(1000 - i);
-      shared->app.symbols.insert_or_assign(row.sym, row);
+      ::tickerloom::test::add_row(shared->app.symbols, row);
     }
     shared->app.scroll = c.scroll;
     const Rect screen{0, 0, c.width, c.height};

@@ -67,8 +67,7 @@ Buffer draw(const App& app, std::uint16_t width, std::uint16_t height) {
 
 // Three rows whose cells cover the colour rules: change above, at and below zero, absent
 // values, the 2.0 relative-volume threshold, high-of-day counts 0 and more, a long symbol.
-App three_rows() {
-  App app(50);
+void add_three_rows(App& app) {
   add(app, RowFields{.sym = "AAPL",
                    .last = 189.5,
                    .chg = 3.46,
@@ -99,7 +98,6 @@ App three_rows() {
                    .hodc = 12,
                    .dvol = 1000,
                    .vpm = -2500});
-  return app;
 }
 
 TEST(ScannerTable, SymbolViewCellsAndColours) {
@@ -140,11 +138,14 @@ TEST(ScannerTable, SymbolViewCellsAndColours) {
   style_cell(expected, 6, 7, styles::kYellow);
   style_legend(expected, 7, "1/3");
 
-  EXPECT_BUFFER_EQ(expected, draw(three_rows(), 92, 9));
+  App app(50);
+  add_three_rows(app);
+  EXPECT_BUFFER_EQ(expected, draw(app, 92, 9));
 }
 
 TEST(ScannerTable, InnerHeightsThreeAndFourOnANarrowPanel) {
-  const App app = three_rows();
+  App app(50);
+  add_three_rows(app);
   // Three inner lines: the empty box.
   Buffer box =
       Buffer::with_lines({border("┌", "┐", 28), boxed("", 28), boxed("", 28), boxed("", 28), border("└", "┘", 28)});
@@ -190,7 +191,8 @@ TEST(ScannerTable, EmptyViewDrawsTheHeaderAndZeroOfZero) {
 }
 
 TEST(ScannerTable, ScrollPastTheEndShowsTheLastRowOnly) {
-  App app = three_rows();
+  App app(50);
+  add_three_rows(app);
   app.scroll = 10;
   const Buffer buf = draw(app, 92, 9);
   EXPECT_EQ(row_text(buf, 4),
@@ -204,19 +206,19 @@ TEST(ScannerTable, ScrollPastTheEndShowsTheLastRowOnly) {
 std::string sym_of(std::size_t i) { return (i < 10 ? "S0" : "S") + std::to_string(i); }
 
 // 50 rows S00..S49 in the "8:All" view (by symbol), a table area of 10 lines.
-App fifty_rows(std::size_t scroll) {
-  App app(50);
+void add_fifty_rows(App& app, std::size_t scroll) {
   app.tab = 7;
   app.scroll = scroll;
   for (std::size_t i = 0; i < 50; ++i) add(app, RowFields{.sym = sym_of(i), .last = 1.0 + static_cast<double>(i)});
-  return app;
 }
 
 TEST(ScannerTable, WindowAndStripesRestartAtItsFirstRow) {
   const term::Color stripe = styles::kStripeColor;
   for (std::size_t scroll : {std::size_t{0}, std::size_t{1}, std::size_t{41}}) {
     SCOPED_TRACE(scroll);
-    const Buffer buf = draw(fifty_rows(scroll), 92, 15);  // inner 13: bar, spacer, 10 table lines, legend
+    App app(50);
+    add_fifty_rows(app, scroll);
+    const Buffer buf = draw(app, 92, 15);  // inner 13: bar, spacer, 10 table lines, legend
     for (std::uint16_t line = 0; line < 9; ++line) {
       const auto y = static_cast<std::uint16_t>(4 + line);
       const std::string start = "│ " + sym_of(scroll + line) + " ";
@@ -321,7 +323,8 @@ void expect_watch_mark_only(const Buffer& before, const Buffer& marked) {
 }
 
 TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft) {
-  App app = three_rows();
+  App app(50);
+  add_three_rows(app);
   const Buffer before = draw(app, 90, 9);
   toggle_watch(app, "ABCDEFGH");
   const Buffer marked = draw(app, 90, 9);
@@ -335,7 +338,7 @@ TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft)
   toggle_watch(app, "AAPL");
   WsMessage snapshot;
   snapshot.kind = MessageKind::Snapshot;
-  snapshot.symbol_rows = {app.symbols.at("AAPL")};
+  snapshot.symbol_rows = {app.symbols.find("AAPL").value()};
   snapshot.symbol_count = 1;
   apply_message(app, snapshot);
   app.tab = kWatchTab;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "state/app.hpp"
+#include "support/app_rows.hpp"
 #include "term/buffer.hpp"
 #include "term/style.hpp"
 #include "term/text.hpp"
@@ -44,7 +45,7 @@ inline void add(App& app, const RowFields& fields) {
   row.dvol = fields.dvol;
   row.sector = fields.sector;
   row.vpm = fields.vpm;
-  app.symbols.insert_or_assign(row.sym, std::move(row));
+  ::tickerloom::test::add_row(app.symbols, row);
 }
 
 // The symbols of line y of buf, concatenated.

@@ -6,12 +6,11 @@
 #include <array>
 #include <memory>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <ngtcp2/ngtcp2.h>
 
+#include "common/asio_no_throw.hpp"
 #include "events.hpp"
 #include "quic_connection.hpp"
 
@@ -21,7 +20,6 @@ namespace {
 namespace asio = boost::asio;
 using udp = asio::ip::udp;
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kShortHeaderCidLength = 18;  // the length of every ID the server issues
 
 // Routes one datagram to its connection, or starts a connection for a client's first Initial.

@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -20,10 +18,10 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
-#include <boost/url/url.hpp>
 
+#include "common/asio_no_throw.hpp"
+#include "common/system_message.hpp"
 #include "events.hpp"
 #include "feed/quic_client.hpp"
 #include "feed/ws_client.hpp"
@@ -35,7 +33,6 @@ namespace {
 
 namespace asio = boost::asio;
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr auto kRetryDelay = std::chrono::seconds(5);
 
 // The recording file; every line goes to the system in one write before the next message is
@@ -53,8 +50,8 @@ class Sink {
       const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        failed_ = true;
-        return fail(std::string("cannot write the recording: ") + std::strerror(errno));
+        error_ = std::string("cannot write the recording: ") + system_message(errno);
+        return fail(error_);
       }
       done += static_cast<std::size_t>(n);
     }
@@ -65,25 +62,23 @@ class Sink {
   std::size_t count() const { return count_; }
 
   // A write failed; recording cannot go on.
-  bool failed() const { return failed_; }
+  bool failed() const { return !error_.empty(); }
+
+  // Why the write failed.
+  const std::string& error() const { return error_; }
 
  private:
   int fd_;
   std::size_t count_ = 0;
-  bool failed_ = false;
+  std::string error_;  // set once a write has failed
 };
 
-// Where the recording comes from, for the event lines: the URL without its query and user
-// information, so a key given in the URL is never printed.
-std::string shown_url(const std::string& url) {
-  auto parsed = boost::urls::parse_uri(url);
-  if (!parsed) return "(unparsable URL)";
-  boost::urls::url u(*parsed);
-  u.remove_query();
-  u.remove_userinfo();
-  u.remove_fragment();
-  return std::string(u.buffer());
-}
+// How the recording went, for the exit: the last attempt's end, while nothing is recorded.
+struct RecordStatus {
+  int exit = 0;                // 1 once a write has failed
+  std::string last_failure;    // why the latest attempt ended; empty before the first end
+  bool connected = false;      // an attempt is streaming now
+};
 
 // url with api_key=KEY added to its query, exactly as the client adds it.
 Result<std::string> with_key(const std::string& url, const std::optional<std::string>& key) {
@@ -95,19 +90,22 @@ Result<std::string> with_key(const std::string& url, const std::optional<std::st
 }
 
 // What the client's transports hand over goes into the recording; a failed write ends it.
-feed::FeedHandlers recording_handlers(Sink& sink) {
-  return feed::FeedHandlers{[] { emit("record-connected"); },
+feed::FeedHandlers recording_handlers(Sink& sink, RecordStatus& status) {
+  return feed::FeedHandlers{[&status] {
+                              status.connected = true;
+                              emit("record-connected");
+                            },
                             [&sink](std::string_view text) { return bool(sink.write(text)); }, {}, {}};
 }
 
 asio::awaitable<void> record_cycle(const RecordOptions& options, const std::string& url,
-                                   Sink& sink, asio::io_context& io, int& status) {
+                                   Sink& sink, asio::io_context& io, RecordStatus& status) {
   asio::steady_timer delay(co_await asio::this_coro::executor);
   for (;;) {
     std::string why;
     try {
       // Not a conditional expression: g++ 12 mishandles co_await inside one.
-      const feed::FeedHandlers feed = recording_handlers(sink);
+      const feed::FeedHandlers feed = recording_handlers(sink, status);
       if (options.quic) {
         why = (co_await feed::quic_read_feed(url, options.api_key.value_or(""),
                                              feed::QuicClientOptions{}, feed)).message;
@@ -117,12 +115,15 @@ asio::awaitable<void> record_cycle(const RecordOptions& options, const std::stri
     } catch (const std::exception& e) {
       why = e.what();
     }
+    status.connected = false;
     if (sink.failed()) {
-      emit("record-failed " + why);
-      status = 1;
+      emit("record-failed " + sink.error());
+      std::fprintf(stderr, "tickerloom-sim: %s\n", sink.error().c_str());
+      status.exit = 1;
       io.stop();
       co_return;
     }
+    status.last_failure = why;
     emit("record-disconnected " + why);
     delay.expires_after(kRetryDelay);
     (void)co_await delay.async_wait(kNoThrow);
@@ -140,14 +141,14 @@ int run_recorder(const RecordOptions& options) {
   const int fd = ::open(options.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::fprintf(stderr, "tickerloom-sim: cannot open %s: %s\n", options.out.c_str(),
-                 std::strerror(errno));
+                 system_message(errno).c_str());
     return 1;
   }
   Sink sink(fd);
-  emit("recording from " + shown_url(options.url) + " to " + options.out);
+  emit("recording from " + feed::shown_url(*url) + " to " + options.out);
 
   asio::io_context io(1);
-  int status = 0;
+  RecordStatus status;
   // ngtcp2, GnuTLS and Beast objects are used from one strand only.
   asio::co_spawn(asio::make_strand(io), record_cycle(options, *url, sink, io, status),
                  asio::detached);
@@ -162,8 +163,17 @@ int run_recorder(const RecordOptions& options) {
     });
   }
   io.run();
+  // An empty recording is no success: say why, with the last attempt's words.
+  if (sink.count() == 0 && status.exit == 0) {
+    const std::string why = status.connected                ? "connected, but nothing arrived"
+                            : !status.last_failure.empty() ? status.last_failure
+                                                           : "stopped before the first attempt ended";
+    emit("record-failed " + why);
+    std::fprintf(stderr, "tickerloom-sim: nothing recorded: %s\n", why.c_str());
+    status.exit = 1;
+  }
   emit("recorded " + std::to_string(sink.count()) + " messages");
-  return status;
+  return status.exit;
 }
 
 }  // namespace tickerloom::sim

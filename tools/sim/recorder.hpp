@@ -18,7 +18,8 @@ struct RecordOptions {
 
 // Records until the duration has passed or SIGINT/SIGTERM arrives, reconnecting 5 s after
 // a lost or failed connection like the client. Prints event lines on standard output; gives
-// the exit status (1 when the file cannot be written).
+// the exit status: 1 when the file cannot be written or nothing was recorded (then the
+// last attempt's reason goes out as "record-failed REASON" and on standard error).
 int run_recorder(const RecordOptions& options);
 
 }  // namespace tickerloom::sim

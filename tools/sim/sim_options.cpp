@@ -100,7 +100,10 @@ Recording and replay:
   --out <FILE>             the recording, replaced if it exists: one JSON line per message,
                            {"time_us":<arrival, microseconds since 1970>,"text":"<message>"};
                            the key is never written
-  --duration <S>           stop recording after S seconds [default: until Ctrl-C]
+  --duration <S>           stop recording after S seconds [default: until Ctrl-C]; a
+                           recording left empty (every attempt failed) prints
+                           "record-failed <REASON>" with the last attempt's reason and
+                           exits with status 1; a write error does the same at once
   --replay <FILE>          serve a recording instead of the market: every client gets it
                            from its start, with the recorded spacing divided by --speed;
                            afterwards the connection stays open and silent

@@ -8,14 +8,12 @@
 #include <memory>
 #include <string_view>
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -24,6 +22,7 @@
 #include <boost/url/parse.hpp>
 #include <openssl/ssl.h>
 
+#include "common/asio_no_throw.hpp"
 #include "events.hpp"
 
 namespace tickerloom::sim {
@@ -37,7 +36,6 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using namespace asio::experimental::awaitable_operators;
 
-constexpr auto kNoThrow = asio::as_tuple(asio::use_awaitable);
 constexpr auto kHandshakeLimit = std::chrono::seconds(10);
 
 // What every connection of one listener shares.

@@ -1,0 +1,150 @@
+// The feed overlay's keys: i opens it from normal mode only; while it is open only i, Esc and
+// q act, they close it, none of them quits, and the mouse does nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/keys.hpp"
+#include "shell/mouse.hpp"
+#include "term/event.hpp"
+#include "ui/tab_bar.hpp"
+#include "support/app_rows.hpp"
+
+namespace tickerloom {
+namespace feed_keys_test {
+
+using term::char_key;
+using term::code_key;
+using term::KeyCode;
+using term::KeyEvent;
+
+// A screen whose tab bar sits on line 7 (summary 6, box border 1).
+constexpr term::Rect kScreen{0, 0, 120, 35};
+constexpr std::uint16_t kBarRow = 7;
+
+// Makes app a view state that no inert key may change.
+void make_busy(App& app) {
+  for (const char* sym : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+    SymbolRow row;
+    row.sym = sym;
+    row.last = 1;
+    test::add_row(app.symbols, row);
+  }
+  app.tab = 1;
+  app.scroll = 2;
+  app.search = "x";
+}
+
+TEST(FeedKeys, IOpensInNormalModeAndIsTypedWhileSearching) {
+  App app(50);
+  make_busy(app);
+  EXPECT_FALSE(handle_key(char_key(U'i'), app, 3));
+  EXPECT_TRUE(app.feed_open);
+  EXPECT_EQ(app.search, "x");
+  EXPECT_EQ(app.scroll, 2u);
+
+  App searching(50);
+  searching.search_mode = true;
+  searching.search = "ab";
+  EXPECT_FALSE(handle_key(char_key(U'i'), searching, 20));
+  EXPECT_FALSE(searching.feed_open);
+  EXPECT_EQ(searching.search, "abi");
+  EXPECT_TRUE(searching.search_mode);
+}
+
+TEST(FeedKeys, IIsInertUnderTheOtherOverlaysAndTheDetail) {
+  struct Case {
+    const char* name;
+    bool help;
+    bool alert_log;
+    bool detail;
+  };
+  const Case cases[] = {
+      {"help", true, false, false}, {"alert log", false, true, false}, {"detail", false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    make_busy(app);
+    app.help_open = c.help;
+    app.alert_log_open = c.alert_log;
+    if (c.detail) app.detail = "A";
+    const ViewState before = app;
+    EXPECT_FALSE(handle_key(char_key(U'i'), app, 3));
+    EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
+  }
+}
+
+TEST(FeedKeys, EachClosingKeyClosesWithoutQuitting) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+  };
+  const Case cases[] = {
+      {"i", char_key(U'i')},
+      {"Esc", code_key(KeyCode::Esc)},
+      {"q", char_key(U'q')},
+      {"alt-q", char_key(U'q', term::kAlt)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    make_busy(app);
+    ASSERT_FALSE(handle_key(char_key(U'i'), app, 3));
+    ASSERT_TRUE(app.feed_open);
+    EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_FALSE(app.feed_open);
+    EXPECT_EQ(app.search, "x") << "Esc closes the overlay only";
+    EXPECT_EQ(app.scroll, 2u);
+  }
+}
+
+TEST(FeedKeys, EveryOtherKeyAndTheMouseAreInertWhileOpen) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+  };
+  const Case cases[] = {
+      {"?", char_key(U'?')},          {"!", char_key(U'!')},
+      {"a", char_key(U'a')},          {"3", char_key(U'3')},
+      {"0", char_key(U'0')},          {"/", char_key(U'/')},
+      {"Space", char_key(U' ')},      {"s", char_key(U's')},
+      {"S", char_key(U'S')},          {"I", char_key(U'I')},
+      {"j", char_key(U'j')},          {"Down", code_key(KeyCode::Down)},
+      {"Up", code_key(KeyCode::Up)},  {"PageDown", code_key(KeyCode::PageDown)},
+      {"PageUp", code_key(KeyCode::PageUp)}, {"Enter", code_key(KeyCode::Enter)},
+      {"Backspace", code_key(KeyCode::Backspace)}, {"ctrl-c", char_key(U'c', term::kControl)},
+      {"Q", char_key(U'Q')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    make_busy(app);
+    app.feed_open = true;
+    const ViewState before = app;
+    EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
+  }
+
+  const ui::TabLabel third = ui::tab_labels(App(50))[2];
+  const term::MouseEvent events[] = {
+      {term::MouseKind::ScrollDown, term::MouseButton::None, 10, 20, term::kNoModifier},
+      {term::MouseKind::ScrollUp, term::MouseButton::None, 10, 20, term::kNoModifier},
+      {term::MouseKind::Down, term::MouseButton::Left, static_cast<std::uint16_t>(third.begin + 1), kBarRow,
+       term::kNoModifier},
+      {term::MouseKind::Down, term::MouseButton::Left, 10, kBarRow + 3, term::kNoModifier},  // a table row
+  };
+  for (const term::MouseEvent& event : events) {
+    App app(50);
+    make_busy(app);
+    app.tab = 0;  // every row in view, so each event would act without the overlay
+    app.search.clear();
+    app.feed_open = true;
+    const ViewState before = app;
+    handle_mouse(event, app, 3, kScreen);
+    EXPECT_TRUE(static_cast<const ViewState&>(app) == before) << static_cast<int>(event.kind);
+  }
+}
+
+}  // namespace feed_keys_test
+}  // namespace tickerloom
