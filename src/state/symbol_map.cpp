@@ -134,21 +134,26 @@ void SymbolMap::assign_rows(std::span<const SymbolRow> rows) {
   for (const SymbolRow& row : rows) names += row.name ? row.name->size() : 0;
   texts_.reserve(names);
   row_ids_.clear();
-  for (const SymbolRow& row : rows) row_ids_.push_back(put(row));
+  for (const SymbolRow& row : rows) {
+    row_ids_.push_back(table_.add(row.sym));
+    put(row_ids_.back(), row);
+  }
   compact_texts_if_worth_it();  // only when the message named a symbol twice
   ++version_;
 }
 
 void SymbolMap::update_rows(std::span<const SymbolRow> rows) {
+  // All lookups first, then all writes: scattered rows are cold, and lookups of rows apart
+  // from one another overlap their waits on memory where a write between them would not.
   row_ids_.clear();
-  for (const SymbolRow& row : rows) row_ids_.push_back(put(row));
+  for (const SymbolRow& row : rows) row_ids_.push_back(table_.add(row.sym));
+  for (std::size_t i = 0; i < rows.size(); ++i) put(row_ids_[i], rows[i]);
   compact_texts_if_worth_it();
   ++version_;
 }
 
-SymbolId SymbolMap::put(const SymbolRow& row) {
-  const SymbolId id = table_.add(row.sym);
-  if (id == slot_of_id_.size()) slot_of_id_.push_back(kNoSlot);
+void SymbolMap::put(SymbolId id, const SymbolRow& row) {
+  if (id >= slot_of_id_.size()) slot_of_id_.resize(id + 1, kNoSlot);
   std::uint32_t& slot = slot_of_id_[id];
   const std::string_view name = row.name ? std::string_view(*row.name) : std::string_view();
   if (slot == kNoSlot) {
@@ -160,7 +165,6 @@ SymbolId SymbolMap::put(const SymbolRow& row) {
     texts_.set_name(stored_[slot].name, name);
   }
   write_fields(slot, row);
-  return id;
 }
 
 void SymbolMap::write_fields(std::size_t slot, const SymbolRow& r) {

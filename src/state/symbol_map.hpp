@@ -135,8 +135,8 @@ class SymbolMap {
   };
   static_assert(sizeof(Stored) == 48, "a row's record takes 48 bytes");
 
-  // Stores row in its symbol's slot (the next slot for a symbol without one); returns its id.
-  SymbolId put(const SymbolRow& row);
+  // Stores row in the slot of its symbol id (the next slot for a symbol without one).
+  void put(SymbolId id, const SymbolRow& row);
   // Writes row's fields into slot.
   void write_fields(std::size_t slot, const SymbolRow& row);
   // Rewrites the names without their dead bytes once they outweigh the live ones.
