@@ -49,12 +49,7 @@ FeedHandlers apply_to_state(Shared& shared, MessageReader& reader) {
                         apply_control_payload(shared, text, reader);
                         reader.trim();
                       },
-                      [&shared, last = std::chrono::steady_clock::time_point{}](const QuicFeedStats& stats) mutable {
-                        const auto now = std::chrono::steady_clock::now();
-                        if (now - last < std::chrono::milliseconds(500)) return;
-                        last = now;
-                        note_quic_stats(shared, stats);
-                      }};
+                      [&shared](const QuicFeedStats& stats) { note_quic_stats(shared, stats); }};
 }
 
 asio::awaitable<void> run_connection_cycle(std::shared_ptr<Shared> state,

@@ -21,7 +21,7 @@ using FeedAttempt = std::function<boost::asio::awaitable<Error>(Shared&)>;
 // The client's receiving end: connected sets the state's flag, every message is applied with
 // reader (one per connection), which is trimmed after each so a snapshot's megabytes go.
 // WebSocket control payloads are applied too, but not counted as messages; QUIC figures go
-// to the state at most twice a second.
+// to the state as the attempt reports them.
 FeedHandlers apply_to_state(Shared& shared, MessageReader& reader);
 
 // Runs the cycle on its own strand of the caller's executor and never returns, so that any

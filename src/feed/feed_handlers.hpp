@@ -17,7 +17,7 @@ struct FeedHandlers {
   // WebSocket control frames' payloads (pings, a close frame's reason), valid UTF-8; none
   // when the receiver does not want them. They are not messages: they count for nothing.
   std::function<void(std::string_view)> control;
-  // QUIC: the attempt's figures, now and then while it receives; none when unwanted.
+  // QUIC: the attempt's figures, twice a second while it receives; none when unwanted.
   std::function<void(const QuicFeedStats&)> quic_stats;
 };
 

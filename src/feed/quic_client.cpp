@@ -48,8 +48,15 @@ asio::awaitable<Error> read_feed(const std::string& url, const std::string& api_
 
   feed.connected();
   bool stop = false;
+  // The figures go to the receiver twice a second, however quiet the link.
+  constexpr std::chrono::milliseconds kStatsEvery{500};
+  auto reported = std::chrono::steady_clock::time_point{};
+  if (feed.quic_stats) conn.wake_at_least_every(kStatsEvery);
   auto ended = co_await conn.drive([&] {
-    if (feed.quic_stats) feed.quic_stats(conn.stats());
+    if (const auto now = std::chrono::steady_clock::now(); feed.quic_stats && now - reported >= kStatsEvery) {
+      reported = now;
+      feed.quic_stats(conn.stats());
+    }
     conn.streams().deliver([&](std::string_view text) {
       if (!stop) stop = !feed.message(text);
     });

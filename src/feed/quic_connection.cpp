@@ -12,8 +12,7 @@
 #include <variant>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <gnutls/crypto.h>
-#include <ngtcp2/ngtcp2_crypto_gnutls.h>
+#include <gnutls/gnutls.h>
 
 #include "common/asio_no_throw.hpp"
 #include "common/system_message.hpp"
@@ -26,8 +25,6 @@ namespace asio = boost::asio;
 using namespace asio::experimental::awaitable_operators;
 using udp = asio::ip::udp;
 
-constexpr unsigned kClosed = 1;    // the library closed the stream
-constexpr unsigned kReleased = 2;  // the client is done with it
 constexpr std::size_t kMaxDatagramsPerWake = 64;
 constexpr std::uint64_t kMaxOpenStreams = 32;  // server streams unreleased at any time
 
@@ -38,28 +35,9 @@ ngtcp2_tstamp now() {
                                         .count());
 }
 
-void random_bytes(std::uint8_t* dest, std::size_t size) {
-  // gnutls_rnd only fails when the library's generator is broken; zeros then are no worse.
-  if (gnutls_rnd(GNUTLS_RND_RANDOM, dest, size) != 0) std::fill_n(dest, size, 0);
-}
-
-void rand_cb(std::uint8_t* dest, std::size_t size, const ngtcp2_rand_ctx*) noexcept {
-  random_bytes(dest, size);
-}
-
-int new_connection_id_cb(ngtcp2_conn*, ngtcp2_cid* cid, std::uint8_t* token, std::size_t size,
-                         void*) noexcept {
-  random_bytes(cid->data, size);
-  cid->datalen = size;
-  random_bytes(token, NGTCP2_STATELESS_RESET_TOKENLEN);
-  return 0;
-}
-
 ngtcp2_addr addr_of(udp::endpoint& endpoint) {
   return ngtcp2_addr{endpoint.data(), static_cast<ngtcp2_socklen>(endpoint.size())};
 }
-
-bool is_server_uni(std::int64_t id) { return (id & 0x3) == 0x3; }
 
 // What a connection close from the server says, in words; the code is an application's or
 // a transport error's, and a transport close for a TLS alert with no reason names the alert.
@@ -126,25 +104,7 @@ Result<void> QuicConnection::start(const QuicClientOptions& options) {
   if (!tls) return tl::unexpected(tls.error());
   tls_ = std::move(*tls);
 
-  ngtcp2_callbacks callbacks{};
-  callbacks.client_initial = ngtcp2_crypto_client_initial_cb;
-  callbacks.recv_crypto_data = ngtcp2_crypto_recv_crypto_data_cb;
-  callbacks.encrypt = ngtcp2_crypto_encrypt_cb;
-  callbacks.decrypt = ngtcp2_crypto_decrypt_cb;
-  callbacks.hp_mask = ngtcp2_crypto_hp_mask_cb;
-  callbacks.recv_retry = ngtcp2_crypto_recv_retry_cb;
-  callbacks.update_key = ngtcp2_crypto_update_key_cb;
-  callbacks.delete_crypto_aead_ctx = ngtcp2_crypto_delete_crypto_aead_ctx_cb;
-  callbacks.delete_crypto_cipher_ctx = ngtcp2_crypto_delete_crypto_cipher_ctx_cb;
-  callbacks.get_path_challenge_data = ngtcp2_crypto_get_path_challenge_data_cb;
-  callbacks.version_negotiation = ngtcp2_crypto_version_negotiation_cb;
-  callbacks.rand = rand_cb;
-  callbacks.get_new_connection_id = new_connection_id_cb;
-  callbacks.stream_open = on_stream_open;
-  callbacks.recv_stream_data = on_stream_data;
-  callbacks.stream_close = on_stream_close;
-  callbacks.stream_reset = on_stream_reset;
-  callbacks.handshake_completed = on_handshake_completed;
+  const ngtcp2_callbacks callbacks = library_callbacks();
 
   ngtcp2_settings settings;
   ngtcp2_settings_default(&settings);
@@ -318,6 +278,12 @@ QuicFeedStats QuicConnection::stats() const {
   }
   out.packets_sent = packets_sent_;
   out.packets_received = packets_received_;
+  const FeedStreams::StreamCounts& streams = streams_.counts();
+  out.streams_received = streams.received;
+  out.skipped_reset = streams.skipped_reset;
+  out.skipped_short = streams.skipped_short;
+  out.skipped_oversized = streams.skipped_oversized;
+  out.given_up = streams.given_up;
   return out;
 }
 
@@ -330,6 +296,8 @@ void QuicConnection::arm_timer() {
   }
   // A missing stream that holds back later ones is given up on time, even on a quiet link.
   if (const auto gap = streams_.gap_deadline()) at = std::min(at, *gap);
+  // Early wakes are harmless: the library handles an expiry that is not due yet as none.
+  if (wake_every_.count() > 0) at = std::min(at, std::chrono::steady_clock::now() + wake_every_);
   timer_.expires_at(at);
 }
 
@@ -374,110 +342,6 @@ Error QuicConnection::connection_error(int rv) {
   }
   streams_.on_connection_lost(text);
   return Error{text};
-}
-
-void QuicConnection::consumed(std::int64_t id, std::size_t n) {
-  ngtcp2_conn_extend_max_stream_offset(conn_.get(), id, n);
-  ngtcp2_conn_extend_max_offset(conn_.get(), n);
-}
-
-void QuicConnection::discarded(std::size_t n) { ngtcp2_conn_extend_max_offset(conn_.get(), n); }
-
-void QuicConnection::release(std::int64_t id) {
-  const auto it = uni_state_.find(id);
-  if (it == uni_state_.end() || (it->second & kClosed) == 0) {
-    // Still open in the library: ask the server to stop sending (STOP_SENDING).
-    ngtcp2_conn_shutdown_stream_read(conn_.get(), 0, id, 0);
-  }
-  mark_uni_stream(id, kReleased);
-}
-
-void QuicConnection::give_up(std::int64_t id) {
-  // The server counts a stream it opened but never sent on: credit it now, and not again
-  // should the stream turn up after all.
-  given_up_.insert(id);
-  ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
-}
-
-void QuicConnection::mark_uni_stream(std::int64_t id, unsigned bit) {
-  unsigned& state = uni_state_[id];
-  state |= bit;
-  if (state == (kClosed | kReleased)) {
-    uni_state_.erase(id);
-    if (given_up_.erase(id) == 0) ngtcp2_conn_extend_max_streams_uni(conn_.get(), 1);
-  }
-}
-
-int QuicConnection::on_stream_open(ngtcp2_conn*, std::int64_t id, void* self) noexcept {
-  if (!is_server_uni(id)) return 0;
-  auto* conn = static_cast<QuicConnection*>(self);
-  try {
-    conn->uni_state_.emplace(id, 0u);
-    conn->streams_.on_open(id);
-  } catch (...) {
-    return NGTCP2_ERR_CALLBACK_FAILURE;
-  }
-  return 0;
-}
-
-int QuicConnection::on_stream_data(ngtcp2_conn*, std::uint32_t flags, std::int64_t id,
-                                   std::uint64_t, const std::uint8_t* data, std::size_t size,
-                                   void* self, void*) noexcept {
-  auto* conn = static_cast<QuicConnection*>(self);
-  try {
-    conn->streams_.on_data(id, std::string_view(reinterpret_cast<const char*>(data), size),
-                           (flags & NGTCP2_STREAM_DATA_FLAG_FIN) != 0);
-  } catch (...) {
-    return NGTCP2_ERR_CALLBACK_FAILURE;
-  }
-  return 0;
-}
-
-int QuicConnection::on_stream_close(ngtcp2_conn*, std::uint32_t, std::int64_t id, std::uint64_t,
-                                    void* self, void*) noexcept {
-  auto* conn = static_cast<QuicConnection*>(self);
-  try {
-    conn->streams_.on_end(id);
-    if (is_server_uni(id)) conn->mark_uni_stream(id, kClosed);
-  } catch (...) {
-    return NGTCP2_ERR_CALLBACK_FAILURE;
-  }
-  return 0;
-}
-
-int QuicConnection::on_stream_reset(ngtcp2_conn*, std::int64_t id, std::uint64_t, std::uint64_t,
-                                    void* self, void*) noexcept {
-  static_cast<QuicConnection*>(self)->streams_.on_reset(id);
-  return 0;
-}
-
-int QuicConnection::on_handshake_completed(ngtcp2_conn*, void* self) noexcept {
-  auto* conn = static_cast<QuicConnection*>(self);
-  gnutls_datum_t alpn{};
-  if (gnutls_alpn_get_selected_protocol(conn->tls_.session.get(), &alpn) != 0 ||
-      std::string_view(reinterpret_cast<const char*>(alpn.data), alpn.size) != kQuicAlpn) {
-    conn->tls_error_ = "the server did not agree to ALPN marrowtip-scanner";
-    return NGTCP2_ERR_CALLBACK_FAILURE;
-  }
-  conn->handshake_done_ = true;
-  return 0;
-}
-
-int QuicConnection::on_verify_certificate(gnutls_session_t session) noexcept {
-  auto* ref = static_cast<ngtcp2_crypto_conn_ref*>(gnutls_session_get_ptr(session));
-  auto* conn = static_cast<QuicConnection*>(ref->user_data);
-  try {
-    auto ok = conn->verifier_->verify(peer_chain(session), conn->server_name_, conn->name_is_ip_);
-    if (ok) return 0;
-    conn->tls_error_ = ok.error().message;
-  } catch (...) {
-    conn->tls_error_ = "certificate check failed";
-  }
-  return GNUTLS_E_CERTIFICATE_ERROR;
-}
-
-ngtcp2_conn* QuicConnection::get_conn(ngtcp2_crypto_conn_ref* ref) noexcept {
-  return static_cast<QuicConnection*>(ref->user_data)->conn_.get();
 }
 
 }  // namespace tickerloom::feed

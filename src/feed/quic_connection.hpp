@@ -2,9 +2,12 @@
 // One QUIC connection attempt's transport: a UDP socket bound to 0.0.0.0:0, a timer for the
 // library's expiry, the TLS session, the ngtcp2 connection and the streams' bookkeeping, all
 // owned by one object and used from one strand. The library does no I/O; this object feeds
-// it datagrams and the clock and sends what it writes.
+// it datagrams and the clock and sends what it writes. The driving lives in
+// quic_connection.cpp, the library's callbacks and the stream bookkeeping they feed in
+// quic_callbacks.cpp.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +58,10 @@ class QuicConnection : private QuicStreamControl {
   // input has been taken in) or the connection ends, whose error text is returned.
   boost::asio::awaitable<Result<void>> drive(const std::function<bool()>& done);
 
+  // Makes drive ask done() at least once per period even on a quiet link (zero: only when
+  // something happens), for figures reported now and then.
+  void wake_at_least_every(std::chrono::milliseconds period) { wake_every_ = period; }
+
   // The streams' bytes and the response line.
   FeedStreams& streams() { return streams_; }
 
@@ -90,7 +97,15 @@ class QuicConnection : private QuicStreamControl {
   // Raises the server's stream limit once a stream is both closed in the library and released.
   void mark_uni_stream(std::int64_t id, unsigned bit);
 
+  // The library's callback table: its TLS helpers and the callbacks below.
+  static ngtcp2_callbacks library_callbacks() noexcept;
+  // Fills dest with random bytes from GnuTLS (zeros should its generator fail).
+  static void random_bytes(std::uint8_t* dest, std::size_t size) noexcept;
+
   // Library callbacks; user_data is this object.
+  static void on_rand(std::uint8_t* dest, std::size_t size, const ngtcp2_rand_ctx*) noexcept;
+  static int on_new_connection_id(ngtcp2_conn*, ngtcp2_cid* cid, std::uint8_t* token,
+                                  std::size_t size, void*) noexcept;
   static int on_stream_open(ngtcp2_conn*, std::int64_t id, void* self) noexcept;
   static int on_stream_data(ngtcp2_conn*, std::uint32_t flags, std::int64_t id, std::uint64_t,
                             const std::uint8_t* data, std::size_t size, void* self,
@@ -125,6 +140,7 @@ class QuicConnection : private QuicStreamControl {
   std::string tls_error_;              // why the certificate or ALPN check refused, if it did
   std::chrono::milliseconds handshake_timeout_{};  // the handshake's limit, for its time-out text
   ngtcp2_ccerr close_error_{};         // what the close sent at the end carries
+  std::chrono::milliseconds wake_every_{0};  // the longest drive waits without asking done()
   std::uint64_t packets_sent_ = 0;      // datagrams sent
   std::uint64_t packets_received_ = 0;  // datagrams taken in
   std::array<std::uint8_t, 65536> rx_{};  // one received datagram

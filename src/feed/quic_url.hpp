@@ -19,16 +19,13 @@ struct QuicTarget {
   bool operator==(const QuicTarget&) const = default;
 };
 
-// Parses "quic://HOST:PORT". Address literals ("1.2.3.4:5", "[::1]:5") are taken as they are;
-// any other host is resolved synchronously and its first address is used, whatever its family.
-// The error texts are the user's: 'unsupported URL scheme "https" (use quic://)',
-// "invalid URL: " and the parser's words, "HOST does not resolve"; none shows a query or
-// user information the URL holds.
+// Parses "quic://HOST:PORT" with Boost.URL (the scheme in lower case; user information is
+// dropped). The port is decimal, at most 65535, with one optional leading "+"; nothing may
+// follow it. Address literals ("1.2.3.4:5", "[::1]:5") are taken as they are; any other host,
+// and any host before a "+" port, is resolved synchronously as written and its first address
+// is used, whatever its family. The error texts are the user's: 'unsupported URL scheme
+// "https" (use quic://)', "invalid URL: " and why, "HOST does not resolve"; none shows a query
+// or user information the URL holds.
 Result<QuicTarget> parse_quic_url(std::string_view url);
-
-// Parses a decimal port: digits with one optional leading "+", at most 65535. The error texts
-// are "cannot parse integer from empty string", "invalid digit found in string" and
-// "number too large to fit in target type".
-Result<unsigned short> parse_port(std::string_view text);
 
 }  // namespace tickerloom::feed

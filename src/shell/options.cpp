@@ -1,13 +1,13 @@
 #include "shell/options.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "common/decimal.hpp"
 #include "common/utf8.hpp"
 
 namespace tickerloom {
@@ -93,23 +93,6 @@ CliExit usage_error(const std::string& program, const std::string& message,
   if (!tip.empty()) err += "\n  tip: " + tip + "\n";
   err += "\n" + usage_line(program) + "\n\nFor more information, try '--help'.\n";
   return CliExit{2, "", err};
-}
-
-// Unsigned decimal conversion: an optional "+", then digits, checked as they come.
-std::variant<std::size_t, std::string_view> parse_unsigned(std::string_view text) {
-  if (text.empty()) return std::string_view("cannot parse integer from empty string");
-  std::string_view digits = text;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::string_view("invalid digit found in string");
-  std::size_t value = 0;
-  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::string_view("invalid digit found in string");
-    const auto d = static_cast<std::size_t>(c - '0');
-    if (value > (kMax - d) / 10) return std::string_view("number too large to fit in target type");
-    value = value * 10 + d;
-  }
-  return value;
 }
 
 }  // namespace
@@ -204,12 +187,13 @@ std::variant<ParsedArgs, CliExit> parse_args(std::span<const std::string_view> a
   args.quic_url = values[kQuicUrl].value_or(std::string(kDefaultQuicUrl));
   args.api_key = values[kApiKey];
   const std::string max_rows_text = values[kMaxRows].value_or("50");
-  const auto converted = parse_unsigned(max_rows_text);
-  if (const auto* reason = std::get_if<std::string_view>(&converted)) {
+  const auto max_rows = parse_decimal(max_rows_text, std::numeric_limits<std::size_t>::max());
+  if (!max_rows) {
     return usage_error(program, "invalid value '" + max_rows_text + "' for '" +
-                                    option_display(kOptions[kMaxRows]) + "': " + std::string(*reason));
+                                    option_display(kOptions[kMaxRows]) +
+                                    "': " + max_rows.error().message);
   }
-  args.max_rows = std::get<std::size_t>(converted);
+  args.max_rows = static_cast<std::size_t>(*max_rows);
   parsed.key_location = key_location;
   return parsed;
 }

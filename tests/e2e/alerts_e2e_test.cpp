@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,15 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace alerts_e2e_test {
 
 using namespace std::chrono_literals;
-using tickerloom::test::kQuietMarket;
-using tickerloom::test::SimProcess;
 
 // Screen lines of a 120x30 pane: the summary panel's bottom border, the first table row.
 constexpr int kBorderRow = 5;
@@ -76,12 +72,6 @@ std::string row(const std::string& sym, long vol, double last = 10.0, int hodc =
          R"(,"rvol":2.5,"hod":20,"hodc":)" + std::to_string(hodc) + R"(,"dvol":1000,"tc":5,"vpm":2})";
 }
 
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 // Eleven symbols TKA..TKK with falling volumes: the "1:Volume" view lists them in that order,
 // TKK eleventh, just outside the top 10.
 std::vector<std::string> eleven_rows() {
@@ -90,34 +80,14 @@ std::vector<std::string> eleven_rows() {
   return rows;
 }
 
-class AlertsE2E : public ::testing::Test {
+class AlertsE2E : public ClientOnQuietSim {
  protected:
-  void SetUp() override {
-    sim_ = SimProcess::start(kQuietMarket);
-    ASSERT_TRUE(sim_);
-    const std::string url = "ws://127.0.0.1:" + std::to_string(sim_->port()) + "/scanner";
-    s_ = std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);
-    ASSERT_TRUE(s_->wait_for_text("● Connected", 10s)) << s_->capture();
-    send(message("snapshot", eleven_rows()));
-    ASSERT_TRUE(s_->wait_for_text("11 symbols", 3s)) << s_->capture();
-  }
-  void TearDown() override {
-    if (!s_) return;
-    s_->send_keys({"Escape"});  // closes the log where a test left it open
-    std::this_thread::sleep_for(200ms);
-    s_->send_keys({"q"});
-    EXPECT_TRUE(s_->wait_for_exit(5s));
-    EXPECT_EQ(s_->exit_status(), 0);
-  }
+  void SetUp() override { start_with(eleven_rows()); }
 
-  void send(const std::string& json) { ASSERT_TRUE(sim_->command("text " + json)); }
   void alerts_on() {
     s_->send_keys({"a"});
     ASSERT_TRUE(TmuxSession::wait_for([&] { return line_at(*s_, kBorderRow).starts_with("└ alerts on ─"); }, 3s))
         << s_->capture();
-  }
-  bool shows(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
-    return s_->wait_for_text(text, timeout);
   }
   // The alert log's lines that name sym with event, as the overlay shows it.
   int logged(const std::string& sym, const std::string& event) const {
@@ -127,15 +97,12 @@ class AlertsE2E : public ::testing::Test {
     }
     return n;
   }
-
-  std::unique_ptr<SimProcess> sim_;
-  std::unique_ptr<TmuxSession> s_;
 };
 
 TEST_F(AlertsE2E, OffAtStartAnUpdateRaisingTheHighChangesNothingButTheRow) {
   const std::string border = line_at(*s_, kBorderRow);
   EXPECT_TRUE(border.starts_with("└──")) << border;
-  send(message("update", {row("TKC", 9000, 12.34, 2)}));
+  send(feed_message("update", {row("TKC", 9000, 12.34, 2)}));
   ASSERT_TRUE(shows("12.34")) << s_->capture();
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(s_->bell_flag());
@@ -149,7 +116,7 @@ TEST_F(AlertsE2E, ANewHighRingsReversesTheRowWritesTheBorderAndOnlyOnceAMinute) 
   EXPECT_FALSE(s_->bell_flag());
   EXPECT_FALSE(row_reversed(*s_, "TKC"));
 
-  send(message("update", {row("TKC", 9000, 12.34, 2)}));
+  send(feed_message("update", {row("TKC", 9000, 12.34, 2)}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return s_->bell_flag(); }, 3s)) << s_->capture();
   EXPECT_TRUE(row_reversed(*s_, "TKC")) << styled_row_of(*s_, "TKC");
   EXPECT_FALSE(row_reversed(*s_, "TKB")) << styled_row_of(*s_, "TKB");
@@ -163,7 +130,7 @@ TEST_F(AlertsE2E, ANewHighRingsReversesTheRowWritesTheBorderAndOnlyOnceAMinute) 
   // Another new high of TKC within the minute: no bell, no second alert.
   s_->clear_bell_flag();
   ASSERT_FALSE(s_->bell_flag());
-  send(message("update", {row("TKC", 9000, 12.56, 3)}));
+  send(feed_message("update", {row("TKC", 9000, 12.56, 3)}));
   ASSERT_TRUE(shows("12.56")) << s_->capture();
   std::this_thread::sleep_for(3s);  // past the bell's 2 seconds (a held-back bell rings) and the row's 3
   EXPECT_FALSE(s_->bell_flag());
@@ -173,7 +140,7 @@ TEST_F(AlertsE2E, ANewHighRingsReversesTheRowWritesTheBorderAndOnlyOnceAMinute) 
   EXPECT_NE(line_at(*s_, kBorderRow).find("TKC new high 12.34"), std::string::npos) << line_at(*s_, kBorderRow);
 
   // Another symbol still alerts, so the bell flag can tell.
-  send(message("update", {row("TKD", 8000, 11.11, 2)}));
+  send(feed_message("update", {row("TKD", 8000, 11.11, 2)}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return s_->bell_flag(); }, 3s)) << s_->capture();
   ASSERT_TRUE(TmuxSession::wait_for([&] { return line_at(*s_, kBorderRow).starts_with("└ TKD new high 11.11 "); },
                                     3s))
@@ -190,7 +157,7 @@ TEST_F(AlertsE2E, ASnapshotRaisingTheHighStaysSilent) {
   auto rows = eleven_rows();
   rows[2] = row("TKC", 9000, 13.57, 5);    // a higher count
   rows[10] = row("TKK", 50000, 10.0, 1);  // and the eleventh on top
-  send(message("snapshot", rows));
+  send(feed_message("snapshot", rows));
   ASSERT_TRUE(shows("13.57")) << s_->capture();
   // The simulator's own market, as a reconnect would bring it.
   ASSERT_TRUE(sim_->command("snapshot"));
@@ -206,7 +173,7 @@ TEST_F(AlertsE2E, ASnapshotRaisingTheHighStaysSilent) {
 TEST_F(AlertsE2E, ASymbolPushedIntoTheTopTenAlertsOnceAndTheLogListsTheAlerts) {
   alerts_on();
   // TKK, eleventh, goes first: it entered the top 10.
-  send(message("update", {row("TKK", 20000)}));
+  send(feed_message("update", {row("TKK", 20000)}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return s_->bell_flag(); }, 3s)) << s_->capture();
   EXPECT_NE(line_at(*s_, kFirstTableRow).find("TKK"), std::string::npos) << s_->capture();
   EXPECT_TRUE(row_reversed(*s_, "TKK")) << styled_row_of(*s_, "TKK");
@@ -214,10 +181,10 @@ TEST_F(AlertsE2E, ASymbolPushedIntoTheTopTenAlertsOnceAndTheLogListsTheAlerts) {
 
   // Back to eleventh (TKJ comes back into the top 10 and alerts), then first again: TKK
   // entered twice within the minute and alerts once.
-  send(message("update", {row("TKK", 500)}));
+  send(feed_message("update", {row("TKK", 500)}));
   ASSERT_TRUE(TmuxSession::wait_for([&] { return line_at(*s_, kBorderRow).starts_with("└ TKJ top 10 "); }, 3s))
       << s_->capture();
-  send(message("update", {row("TKK", 30000)}));
+  send(feed_message("update", {row("TKK", 30000)}));
   ASSERT_TRUE(shows("30K")) << s_->capture();
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(line_at(*s_, kBorderRow).starts_with("└ TKJ top 10 ")) << line_at(*s_, kBorderRow);

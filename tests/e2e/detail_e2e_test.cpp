@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,15 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace detail_e2e_test {
 
 using namespace std::chrono_literals;
-using tickerloom::test::kQuietMarket;
-using tickerloom::test::SimProcess;
 
 // Screen lines of a 120x30 pane: the tab bar, the first table row (page size 19).
 constexpr int kBarRow = 7;
@@ -58,12 +54,6 @@ std::string row(int i, double last) {
   return R"({"sym":")" + sym(i) + R"(","name":"Quill )" + std::to_string(i) + R"( Corp","last":)" + price +
          R"(,"chg":)" + std::to_string(chg) + R"(,"vol":)" + std::to_string(100000 - 1000 * i) +
          R"(,"rvol":1.5,"float":25000000,"hod":50,"hodc":1,"dvol":1000,"mcap":2500000000,"sector":"Industrials","tc":7,"vpm":2})";
-}
-
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
 }
 
 std::vector<std::string> market_rows(int skip = -1) {
@@ -104,30 +94,10 @@ bool tab_selected(const TmuxSession& s, const std::string& label) {
   return opening.find("38;5;0m") != std::string::npos || opening.find("[30m") != std::string::npos;
 }
 
-class DetailE2E : public ::testing::Test {
+class DetailE2E : public ClientOnQuietSim {
  protected:
-  void SetUp() override {
-    sim_ = SimProcess::start(kQuietMarket);
-    ASSERT_TRUE(sim_);
-    const std::string url = "ws://127.0.0.1:" + std::to_string(sim_->port()) + "/scanner";
-    s_ = std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);
-    ASSERT_TRUE(s_->wait_for_text("● Connected", 10s)) << s_->capture();
-    send(message("snapshot", market_rows()));
-    ASSERT_TRUE(s_->wait_for_text("30 symbols", 3s)) << s_->capture();
-  }
-  void TearDown() override {
-    if (!s_) return;
-    s_->send_keys({"Escape"});  // closes the detail where a test left it open
-    std::this_thread::sleep_for(200ms);
-    s_->send_keys({"q"});
-    EXPECT_TRUE(s_->wait_for_exit(5s));
-    EXPECT_EQ(s_->exit_status(), 0);
-  }
+  void SetUp() override { start_with(market_rows()); }
 
-  void send(const std::string& json) { ASSERT_TRUE(sim_->command("text " + json)); }
-  bool shows(const std::string& text, std::chrono::milliseconds timeout = 3s) const {
-    return s_->wait_for_text(text, timeout);
-  }
   bool goes(const std::string& text) const {
     return TmuxSession::wait_for([&] { return s_->capture().find(text) == std::string::npos; }, 3s);
   }
@@ -140,9 +110,6 @@ class DetailE2E : public ::testing::Test {
     }
     return "";
   }
-
-  std::unique_ptr<SimProcess> sim_;
-  std::unique_ptr<TmuxSession> s_;
 };
 
 TEST_F(DetailE2E, EnterAndAClickOpenTheRightSymbol) {
@@ -201,9 +168,9 @@ TEST_F(DetailE2E, TheValuesFollowTheFeedAndASymbolThatLeftKeepsItsLastOnes) {
   s_->send_keys({"Enter"});
   ASSERT_TRUE(detail_of("Q00")) << s_->capture();
   ASSERT_NE(s_->capture().find("Last       10.00"), std::string::npos) << s_->capture();
-  send(message("update", {row(0, 12.34)}));
+  send(feed_message("update", {row(0, 12.34)}));
   ASSERT_TRUE(shows("Last       12.34")) << s_->capture();
-  send(message("snapshot", market_rows(0)));
+  send(feed_message("snapshot", market_rows(0)));
   ASSERT_TRUE(shows("no longer in the feed")) << s_->capture();
   EXPECT_NE(s_->capture().find("Last       12.34"), std::string::npos) << s_->capture();
   EXPECT_NE(s_->capture().find("Volume - · Gainers - · Losers -"), std::string::npos) << s_->capture();
@@ -214,7 +181,7 @@ TEST_F(DetailE2E, ARisingRunOfPricesDrawsARisingLine) {
   ASSERT_TRUE(detail_of("Q00")) << s_->capture();
   ASSERT_TRUE(shows("1 price")) << s_->capture();
   for (int step = 1; step <= 7; ++step) {
-    send(message("update", {row(0, 10.0 + 0.25 * step)}));
+    send(feed_message("update", {row(0, 10.0 + 0.25 * step)}));
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(shows("low 10.00  high 11.75  8 prices over ")) << s_->capture();

@@ -15,9 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
+#include "e2e/client_session.hpp"
 #include "support/process_usage.hpp"
-#include "support/sim_process.hpp"
 
 namespace e2e {
 namespace fault_e2e_test {
@@ -28,17 +27,11 @@ using tickerloom::test::process_usage;
 using tickerloom::test::ProcessUsage;
 using tickerloom::test::SimProcess;
 
-constexpr const char* kConnected = "● Connected";
-constexpr const char* kDisconnected = "● Disconnected";
-
 // The client in a 120x30 pane. In an ASan build its freed memory skips the quarantine, so
 // that the resident size shows what is really kept (the variable means nothing otherwise).
-std::unique_ptr<TmuxSession> start_client(const SimProcess& sim) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
+std::unique_ptr<TmuxSession> start_measured_client(const SimProcess& sim) {
   return std::make_unique<TmuxSession>(
-      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" " +
-          std::string(TICKERLOOM_BIN) + " --url " + url,
-      120, 30);
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" " + client_command(sim), 120, 30);
 }
 
 std::size_t soak_rounds() {
@@ -52,7 +45,7 @@ TEST(FaultE2E, DisconnectsInARowLeakNoDescriptorsOrMemory) {
   auto sim = SimProcess::start({"--seed", "7", "--symbols", "2000", "--rate", "10", "--batch",
                                 "20", "--ping-every", "1", "--afterhours-every", "2"});
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_measured_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   const int pid = s->pid();
   ASSERT_GT(pid, 0);
@@ -109,16 +102,14 @@ TEST(FaultE2E, DisconnectsInARowLeakNoDescriptorsOrMemory) {
   EXPECT_LT(after->rss_kib, before->rss_kib + 8 * 1024);
 #endif
   EXPECT_NE(s->capture().find("2000 symbols"), std::string::npos) << s->capture();
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
-  EXPECT_EQ(s->exit_status(), 0);
+  quit(*s);
 }
 
 TEST(FaultE2E, KeysStayPromptWhileTheFeedFloodsJunk) {
   auto sim = SimProcess::start({"--seed", "7", "--rate", "0", "--ping-every", "0",
                                 "--afterhours-every", "0"});
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_measured_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   ASSERT_TRUE(s->wait_for_text("600 symbols", 3s)) << s->capture();
 
@@ -181,9 +172,7 @@ TEST(FaultE2E, KeysStayPromptWhileTheFeedFloodsJunk) {
   EXPECT_NE(screen.find(kConnected), std::string::npos) << screen;
   EXPECT_EQ(sim->lines_starting_with("upgraded ").size(), 1u);
   EXPECT_TRUE(sim->lines_starting_with("closed ").empty());
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
-  EXPECT_EQ(s->exit_status(), 0);
+  quit(*s);
 }
 
 }  // namespace

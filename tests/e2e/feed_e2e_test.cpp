@@ -3,15 +3,13 @@
 // messages and the API key in the request.
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace feed_e2e_test {
@@ -21,23 +19,9 @@ using Clock = std::chrono::steady_clock;
 using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
-constexpr const char* kConnected = "● Connected";
-constexpr const char* kDisconnected = "● Disconnected";
-
 // Milliseconds from `from` to now.
 long long ms_since(Clock::time_point from) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
-}
-
-// Milliseconds between two simulator lines.
-long long ms_between(const tickerloom::test::SimLine& a, const tickerloom::test::SimLine& b) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
-}
-
-// The client in a 120x30 pane, pointed at the simulator's port.
-std::unique_ptr<TmuxSession> start_client(const SimProcess& sim, const std::string& extra = "") {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
-  return std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url + extra, 120, 30);
 }
 
 // Filters the table down to sym through the search box.
@@ -46,14 +30,6 @@ void search_for(const TmuxSession& s, const std::string& sym) {
   s.send_text(sym);
   s.send_keys({"Enter"});
 }
-
-// Quits with q and expects a clean exit.
-void quit(const TmuxSession& s) {
-  s.send_keys({"q"});
-  ASSERT_TRUE(s.wait_for_exit(5s));
-  EXPECT_EQ(s.exit_status(), 0);
-}
-
 
 std::vector<std::string> quiet_plus(std::vector<std::string> extra) {
   std::vector<std::string> args = kQuietMarket;

@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace feed_trust_e2e_test {
@@ -22,14 +21,11 @@ using Clock = std::chrono::steady_clock;
 using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
-constexpr const char* kConnected = "● Connected";
-constexpr const char* kDisconnected = "● Disconnected";
 constexpr const char* kKey = "SECRETKEY123";
 
-std::unique_ptr<TmuxSession> start_client(const SimProcess& sim, int columns = 120, int rows = 30) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
-  return std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url + " --api-key " + kKey,
-                                       columns, rows);
+// The client with kKey.
+std::unique_ptr<TmuxSession> start_keyed_client(const SimProcess& sim) {
+  return start_client(sim, std::string(" --api-key ") + kKey);
 }
 
 // Whether the styled line draws text in yellow (palette 3), as tmux writes it back.
@@ -56,7 +52,7 @@ struct Stopped {
 TEST(FeedTrustE2E, StoppedServerTurnsDisconnectedWithin35sAndIsBackAfterContinue) {
   auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_keyed_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
 
   Stopped stopped(sim->pid());
@@ -75,16 +71,14 @@ TEST(FeedTrustE2E, StoppedServerTurnsDisconnectedWithin35sAndIsBackAfterContinue
   // The next attempt, 5 s after the cut, reaches the simulator again.
   ASSERT_TRUE(s->wait_for_text(kConnected, 12s)) << s->capture();
   EXPECT_EQ(s->capture().find(kKey), std::string::npos);
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
-  EXPECT_EQ(s->exit_status(), 0);
+  quit(*s);
 }
 
 TEST(FeedTrustE2E, SilentServerThatAnswersPingsStaysConnectedPast30s) {
   // A snapshot on connect, then nothing: no updates, no pings, no after-hours lists.
   auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_keyed_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   const auto t0 = Clock::now();
   EXPECT_FALSE(drawn_yellow(line_at(*s, 0, true), " last msg")) << line_at(*s, 0, true);
@@ -97,14 +91,13 @@ TEST(FeedTrustE2E, SilentServerThatAnswersPingsStaysConnectedPast30s) {
     std::this_thread::sleep_for(1s);
   }
   EXPECT_EQ(sim->lines_starting_with("upgraded").size(), 1u) << "the connection was cut and made again";
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
+  quit(*s);
 }
 
 TEST(FeedTrustE2E, OverlaySaysTheKeyWasRefusedWithoutShowingIt) {
   auto sim = SimProcess::start({"--api-key", "another-key"});
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_keyed_client(*sim);
   ASSERT_TRUE(s->wait_for_text("retry in")) << s->capture();
   // The border points at the overlay while disconnected.
   ASSERT_NE(line_at(*s, 0).find("· i: why"), std::string::npos) << line_at(*s, 0);
@@ -121,8 +114,7 @@ TEST(FeedTrustE2E, OverlaySaysTheKeyWasRefusedWithoutShowingIt) {
   ASSERT_TRUE(TmuxSession::wait_for([&] { return s->capture().find("Last failure") == std::string::npos; }, 3s))
       << s->capture();
   EXPECT_EQ(s->exit_status(), -1);
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
+  quit(*s);
 }
 
 }  // namespace feed_trust_e2e_test

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,15 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace freeze_sort_e2e_test {
 
 using namespace std::chrono_literals;
-using tickerloom::test::kQuietMarket;
-using tickerloom::test::SimProcess;
 using Names = std::vector<std::string>;
 
 // Screen lines of a 120x30 pane: the tab bar, the table's header.
@@ -110,12 +106,6 @@ std::string row(const Fields& f) {
   return text;
 }
 
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 std::string ah_row(const std::string& sym, double last, double prev, double chg, long vol, double dvol) {
   char text[256];
   std::snprintf(text, sizeof text, R"({"sym":"%s","last":%.2f,"prev":%.2f,"chg":%.1f,"vol":%ld,"dvol":%.1f})",
@@ -132,37 +122,30 @@ const std::vector<Fields> kFour = {
     {"DDD", 20.0, "0.0", 200000, "1.0", "-1.0", 22.0, 5, 300000, 20},
 };
 
-class FreezeSortE2E : public ::testing::Test {
+class FreezeSortE2E : public ClientOnQuietSim {
  protected:
   void SetUp() override {
-    sim_ = SimProcess::start(kQuietMarket);
-    ASSERT_TRUE(sim_);
-    const std::string url = "ws://127.0.0.1:" + std::to_string(sim_->port()) + "/scanner";
-    s_ = std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);
-    ASSERT_TRUE(s_->wait_for_text("● Connected", 10s)) << s_->capture();
     std::vector<std::string> rows;
     for (const Fields& f : kFour) rows.push_back(row(f));
-    send(message("snapshot", rows));
-    ASSERT_TRUE(s_->wait_for_text("4 symbols", 3s)) << s_->capture();
+    ASSERT_NO_FATAL_FAILURE(start_with(rows));
     ASSERT_TRUE(order_becomes({"CCC", "AAA", "DDD", "BBB"})) << s_->capture();
   }
-  void TearDown() override {
-    if (!s_) return;
-    s_->send_keys({"q"});
-    EXPECT_TRUE(s_->wait_for_exit(5s));
-    EXPECT_EQ(s_->exit_status(), 0);
-  }
 
-  void send(const std::string& json) { ASSERT_TRUE(sim_->command("text " + json)); }
   bool order_becomes(const Names& expected) const {
     return TmuxSession::wait_for([&] { return shown_order(*s_) == expected; }, 3s);
   }
   bool header_shows(const std::string& text) const {
     return TmuxSession::wait_for([&] { return line_at(*s_, kHeaderRow).find(text) != std::string::npos; }, 3s);
   }
-
-  std::unique_ptr<SimProcess> sim_;
-  std::unique_ptr<TmuxSession> s_;
+  // s sorts by the next column, header, largest first; S turns it smallest first.
+  void sorts_both_ways(const char* header, const Names& largest_first, const Names& smallest_first) {
+    s_->send_keys({"s"});
+    ASSERT_TRUE(header_shows(std::string(" ") + header + "▼")) << line_at(*s_, kHeaderRow);
+    EXPECT_TRUE(order_becomes(largest_first)) << s_->capture();
+    s_->send_keys({"S"});
+    ASSERT_TRUE(header_shows(std::string(" ") + header + "▲")) << line_at(*s_, kHeaderRow);
+    EXPECT_TRUE(order_becomes(smallest_first)) << s_->capture();
+  }
 };
 
 TEST_F(FreezeSortE2E, FreezeHoldsTheOrderThroughUpdatesValuesChangeAndSpaceAgainRestoresIt) {
@@ -178,7 +161,7 @@ TEST_F(FreezeSortE2E, FreezeHoldsTheOrderThroughUpdatesValuesChangeAndSpaceAgain
   Fields fresh = kFour[3];
   fresh.sym = "NEW";
   fresh.vol = 5000000;
-  send(message("update", {row(bbb), row(aaa), row(fresh)}));
+  send(feed_message("update", {row(bbb), row(aaa), row(fresh)}));
   ASSERT_TRUE(s_->wait_for_text("5 symbols", 3s)) << s_->capture();
   ASSERT_TRUE(s_->wait_for_text("12.34", 3s)) << s_->capture();
   EXPECT_EQ(shown_order(*s_), (Names{"CCC", "AAA", "DDD", "BBB"})) << s_->capture();
@@ -187,7 +170,7 @@ TEST_F(FreezeSortE2E, FreezeHoldsTheOrderThroughUpdatesValuesChangeAndSpaceAgain
   // A snapshot without DDD: its row stays with its last values, dimmed; the others do not dim.
   std::vector<std::string> rows;
   for (const Fields& f : {kFour[0], bbb, kFour[2], fresh}) rows.push_back(row(f));
-  send(message("snapshot", rows));
+  send(feed_message("snapshot", rows));
   ASSERT_TRUE(s_->wait_for_text("4 symbols", 3s)) << s_->capture();
   ASSERT_TRUE(TmuxSession::wait_for([&] { return styles_of(styled_row_of(*s_, "DDD")).foregrounds.count(15) == 0; }, 3s))
       << styled_row_of(*s_, "DDD");
@@ -224,12 +207,7 @@ TEST_F(FreezeSortE2E, EachColumnSortsBothWaysWithAbsentValuesLastUnderAMarkedHea
   const std::string plain_header = line_at(*s_, kHeaderRow);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    s_->send_keys({"s"});
-    ASSERT_TRUE(header_shows(std::string(" ") + c.header + "▼")) << line_at(*s_, kHeaderRow);
-    EXPECT_TRUE(order_becomes(c.largest_first)) << s_->capture();
-    s_->send_keys({"S"});
-    ASSERT_TRUE(header_shows(std::string(" ") + c.header + "▲")) << line_at(*s_, kHeaderRow);
-    EXPECT_TRUE(order_becomes(c.smallest_first)) << s_->capture();
+    ASSERT_NO_FATAL_FAILURE(sorts_both_ways(c.header, c.largest_first, c.smallest_first));
     // The mark takes a blank of the column: every other column stays where it was.
     std::string header = line_at(*s_, kHeaderRow);
     header.replace(header.find("▲"), std::string("▲").size(), " ");
@@ -243,8 +221,9 @@ TEST_F(FreezeSortE2E, EachColumnSortsBothWaysWithAbsentValuesLastUnderAMarkedHea
 }
 
 TEST_F(FreezeSortE2E, TheAfterHoursViewSortsByItsOwnColumns) {
-  send(message("afterhours", {ah_row("AHA", 3.0, 2.0, 50.0, 10000, 30000), ah_row("AHB", 9.0, 10.0, -10.0, 30000, 270000),
-                              ah_row("AHC", 1.0, 0.5, 100.0, 20000, 20000)}));
+  send(feed_message("afterhours", {ah_row("AHA", 3.0, 2.0, 50.0, 10000, 30000),
+                                   ah_row("AHB", 9.0, 10.0, -10.0, 30000, 270000),
+                                   ah_row("AHC", 1.0, 0.5, 100.0, 20000, 20000)}));
   s_->send_keys({"9"});
   ASSERT_TRUE(order_becomes({"AHA", "AHB", "AHC"})) << s_->capture();
   struct Case {
@@ -258,12 +237,8 @@ TEST_F(FreezeSortE2E, TheAfterHoursViewSortsByItsOwnColumns) {
                         {"$Vol", {"AHB", "AHA", "AHC"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    s_->send_keys({"s"});
-    ASSERT_TRUE(header_shows(std::string(" ") + c.header + "▼")) << line_at(*s_, kHeaderRow);
-    EXPECT_TRUE(order_becomes(c.largest_first)) << s_->capture();
-    s_->send_keys({"S"});
-    ASSERT_TRUE(header_shows(std::string(" ") + c.header + "▲")) << line_at(*s_, kHeaderRow);
-    EXPECT_TRUE(order_becomes(Names(c.largest_first.rbegin(), c.largest_first.rend()))) << s_->capture();
+    ASSERT_NO_FATAL_FAILURE(
+        sorts_both_ways(c.header, c.largest_first, Names(c.largest_first.rbegin(), c.largest_first.rend())));
   }
   s_->send_keys({"s"});
   EXPECT_TRUE(order_becomes({"AHA", "AHB", "AHC"})) << s_->capture();

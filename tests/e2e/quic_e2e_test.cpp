@@ -10,9 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
-#include "support/test_certs.hpp"
+#include "e2e/client_session.hpp"
+#include "support/cert_suite.hpp"
 
 namespace e2e {
 namespace quic_e2e_test {
@@ -23,22 +22,8 @@ using tickerloom::test::CertFiles;
 using tickerloom::test::SimProcess;
 using tickerloom::test::TestCertificates;
 
-constexpr const char* kConnected = "● Connected";
-constexpr const char* kDisconnected = "● Disconnected";
-
-long long ms_between(const tickerloom::test::SimLine& a, const tickerloom::test::SimLine& b) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
-}
-
-class QuicE2E : public ::testing::Test {
+class QuicE2E : public tickerloom::test::CertificateSuite<TestCertificates> {
  protected:
-  static void SetUpTestSuite() { certs_ = new TestCertificates(); }
-  static void TearDownTestSuite() {
-    delete certs_;
-    certs_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
-
   // A quiet simulator with 20 symbols serving QUIC with files.
   static std::unique_ptr<SimProcess> serve(const CertFiles& files,
                                            std::vector<std::string> extra = {}) {
@@ -50,34 +35,25 @@ class QuicE2E : public ::testing::Test {
   }
 
   // The client in a 120x30 pane over QUIC to host, trusting the test CA.
-  static std::unique_ptr<TmuxSession> start_client(const SimProcess& sim,
-                                                   const std::string& host = "127.0.0.1",
-                                                   const std::string& extra = "") {
+  static std::unique_ptr<TmuxSession> start_quic_client(const SimProcess& sim, const std::string& host = "127.0.0.1",
+                                                        const std::string& extra = "") {
     const std::string command = "env SSL_CERT_FILE=" + shell_quote(certs_->ca_file) + " " +
                                 TICKERLOOM_BIN + " --protocol quic --quic-url quic://" + host +
                                 ":" + std::to_string(sim.quic_port()) + extra;
     return std::make_unique<TmuxSession>(command, 120, 30);
   }
-
-  static void quit(const TmuxSession& s) {
-    s.send_keys({"q"});
-    ASSERT_TRUE(s.wait_for_exit(5s));
-    EXPECT_EQ(s.exit_status(), 0);
-  }
-
-  static inline TestCertificates* certs_ = nullptr;
 };
 
 TEST_F(QuicE2E, ConnectedOnlyAfterTheKeyIsAcceptedAndRejectedKeysRetryEveryFiveSeconds) {
   auto sim = serve(certs_->good, {"--api-key", "k3y"});
   ASSERT_TRUE(sim);
 
-  auto wrong = start_client(*sim, "127.0.0.1", " --api-key nope");
+  auto wrong = start_quic_client(*sim, "127.0.0.1", " --api-key nope");
   ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 1, 5s));
   EXPECT_EQ(sim->lines_starting_with("quic-auth ")[0].text, "quic-auth 1 rejected");
   EXPECT_EQ(sim->lines_starting_with("quic-tls ").size(), 1u) << "the handshake did complete";
 
-  auto right = start_client(*sim, "127.0.0.1", " --api-key k3y");
+  auto right = start_quic_client(*sim, "127.0.0.1", " --api-key k3y");
   ASSERT_TRUE(right->wait_for_text(kConnected, 5s)) << right->capture();
   ASSERT_TRUE(right->wait_for_text("20 symbols", 3s)) << right->capture();
   ASSERT_TRUE(sim->command("set ZZQX 123.45"));
@@ -111,7 +87,7 @@ TEST_F(QuicE2E, ConnectedOnlyAfterTheKeyIsAcceptedAndRejectedKeysRetryEveryFiveS
 TEST_F(QuicE2E, FramesAtTheLimitApplyBadStreamsAreSkippedAndACloseIsFollowedByAReconnect) {
   auto sim = serve(certs_->good);
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim);
+  auto s = start_quic_client(*sim);
   ASSERT_TRUE(s->wait_for_text("20 symbols", 5s)) << s->capture();
   ASSERT_TRUE(s->wait_for_text(kConnected, 1s)) << s->capture();
 
@@ -161,7 +137,7 @@ TEST_F(QuicE2E, OnlyTrustedCurrentCertificatesForTheServerNameConnect) {
     SCOPED_TRACE(c.name);
     auto sim = serve(*c.files);
     ASSERT_TRUE(sim);
-    auto s = start_client(*sim, c.host);
+    auto s = start_quic_client(*sim, c.host);
     if (c.connects) {
       EXPECT_TRUE(s->wait_for_text(kConnected, 5s)) << s->capture();
       EXPECT_TRUE(s->wait_for_text("20 symbols", 3s)) << s->capture();

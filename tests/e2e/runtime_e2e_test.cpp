@@ -4,14 +4,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace runtime_e2e_test {
@@ -19,14 +17,6 @@ namespace runtime_e2e_test {
 using namespace std::chrono_literals;
 using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
-
-constexpr const char* kConnected = "● Connected";
-
-// The client in a pane of columns x rows, pointed at the simulator's port.
-std::unique_ptr<TmuxSession> start_client(const SimProcess& sim, int columns, int rows) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
-  return std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, columns, rows);
-}
 
 // The threads of process pid, each as "TID NAME".
 std::vector<std::string> threads_of(int pid) {
@@ -51,15 +41,13 @@ constexpr std::size_t kMostThreads = 3;
 TEST(RuntimeE2E, AConnectedClientRunsOneThreadForItsFeed) {
   auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim, 120, 30);
+  auto s = start_client(*sim);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   const int pid = s->pid();
   ASSERT_GT(pid, 0);
   const std::vector<std::string> threads = threads_of(pid);
   EXPECT_LE(threads.size(), kMostThreads) << testing::PrintToString(threads);
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
-  EXPECT_EQ(s->exit_status(), 0);
+  quit(*s);
 }
 
 // A page is the table's height on the screen as the last frame drew it: 29 rows on 40 lines
@@ -67,7 +55,7 @@ TEST(RuntimeE2E, AConnectedClientRunsOneThreadForItsFeed) {
 TEST(RuntimeE2E, PageDownMovesByThePageOfTheResizedScreen) {
   auto sim = SimProcess::start(kQuietMarket);
   ASSERT_TRUE(sim);
-  auto s = start_client(*sim, 120, 40);
+  auto s = start_client(*sim, "", 120, 40);
   ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
   s->send_keys({"NPage"});
   ASSERT_TRUE(s->wait_for_text(" 22/50 ", 3s)) << s->capture();
@@ -79,9 +67,7 @@ TEST(RuntimeE2E, PageDownMovesByThePageOfTheResizedScreen) {
       << s->capture();
   s->send_keys({"NPage"});
   EXPECT_TRUE(s->wait_for_text(" 20/50 ", 3s)) << s->capture();
-  s->send_keys({"q"});
-  ASSERT_TRUE(s->wait_for_exit(5s));
-  EXPECT_EQ(s->exit_status(), 0);
+  quit(*s);
 }
 
 }  // namespace runtime_e2e_test

@@ -2,7 +2,6 @@
 // overlay, and the feed's freshness and retry texts against the simulator.
 
 #include <chrono>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -10,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.hpp"
-#include "support/sim_process.hpp"
+#include "e2e/client_session.hpp"
 
 namespace e2e {
 namespace ux_e2e_test {
@@ -20,18 +18,10 @@ using namespace std::chrono_literals;
 using tickerloom::test::kQuietMarket;
 using tickerloom::test::SimProcess;
 
-constexpr const char* kConnected = "● Connected";
-constexpr const char* kDisconnected = "● Disconnected";
 constexpr const char* kHelpTitle = "┌ Help ";
-// The tab bar's line: summary panel 6 lines, then the lower box's top border.
+// The tab bar's line: summary panel 6 lines, then the lower box's top border. In the 120x30
+// pane of start_client the page is 19 rows, and the 50-row views scroll up to 31.
 constexpr int kBarRow = 7;
-
-
-// The client in a 120x30 pane (page size 19; the 50-row views scroll up to 31).
-std::unique_ptr<TmuxSession> start_client(const SimProcess& sim) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(sim.port()) + "/scanner";
-  return std::make_unique<TmuxSession>(std::string(TICKERLOOM_BIN) + " --url " + url, 120, 30);
-}
 
 // The 0-based cell column where text starts on a screen line (every character one cell).
 int column_of(const std::string& line, const std::string& text) {
@@ -81,12 +71,6 @@ bool shows(const TmuxSession& s, const std::string& text, std::chrono::milliseco
 
 bool stays_without(const TmuxSession& s, const std::string& text, std::chrono::milliseconds during) {
   return !TmuxSession::wait_for([&] { return s.capture().find(text) != std::string::npos; }, during);
-}
-
-void quit(const TmuxSession& s) {
-  s.send_keys({"q"});
-  ASSERT_TRUE(s.wait_for_exit(5s));
-  EXPECT_EQ(s.exit_status(), 0);
 }
 
 TEST(UxE2E, WheelScrollsThreeLinesWithinTheLimits) {

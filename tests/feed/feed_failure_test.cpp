@@ -63,23 +63,13 @@ std::string replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
-// The UTC date a day before t, as YYYY-MM-DD.
-std::string day_before(std::time_t t) {
-  t -= 24 * 60 * 60;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 class FeedFailures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The expired certificate ran out a day before it was made; midnight may pass meanwhile.
-    expired_before_ = day_before(std::time(nullptr));
+    expired_before_ = test::day_before(std::time(nullptr));
     certs_ = new test::TrustedCertificates();  // this process and the simulators trust its CA
-    expired_after_ = day_before(std::time(nullptr));
+    expired_after_ = test::day_before(std::time(nullptr));
   }
   static void TearDownTestSuite() {
     delete certs_;

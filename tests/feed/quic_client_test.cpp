@@ -20,7 +20,7 @@
 
 #include "support/feed_runner.hpp"
 #include "support/sim_process.hpp"
-#include "support/test_certs.hpp"
+#include "support/cert_suite.hpp"
 
 namespace tickerloom::feed {
 namespace quic_client_test {
@@ -33,26 +33,12 @@ constexpr QuicClientOptions kFast{std::chrono::milliseconds(400), std::chrono::m
                                   std::chrono::milliseconds(5000)};
 constexpr auto kWait = 10s;  // generous: sanitizer builds on a busy machine are slow
 
-class QuicClient : public ::testing::Test {
+class QuicClient : public test::TrustedCertificateSuite {
  protected:
-  static void SetUpTestSuite() { certs_ = new test::TrustedCertificates(); }  // children inherit the trust
-  static void TearDownTestSuite() {
-    delete certs_;
-    certs_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
-
   // A quiet simulator serving QUIC with the good certificate.
-  static std::unique_ptr<SimProcess> serve(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--quic", "127.0.0.1:0", "--cert", certs_->good.cert,
-                                  "--key", certs_->good.key, "--symbols", "20", "--rate", "0",
-                                  "--ping-every", "0", "--afterhours-every", "0", "--seed", "3"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return SimProcess::start(args);
-  }
-
-  static std::string url(const SimProcess& sim, const std::string& host = "127.0.0.1") {
-    return "quic://" + host + ":" + std::to_string(sim.quic_port());
+  static std::unique_ptr<SimProcess> serve(const std::vector<std::string>& extra = {}) {
+    return serve_quic({"--symbols", "20", "--rate", "0", "--ping-every", "0", "--afterhours-every", "0", "--seed", "3"},
+                      extra);
   }
 
   static FeedRunner::Task task(std::string url, std::string key = "",
@@ -76,8 +62,6 @@ class QuicClient : public ::testing::Test {
     io.run_for(10s);
     return done.wait_for(0s) == std::future_status::ready ? done.get() : "(still running)";
   }
-
-  static inline test::TrustedCertificates* certs_ = nullptr;
 };
 
 bool has(const App& app, const char* sym) { return app.symbols.contains(sym); }
@@ -86,7 +70,7 @@ TEST_F(QuicClient, ConnectsOnlyAfterTheKeyIsAcceptedAndAppliesTheFeed) {
   auto sim = serve({"--api-key", "k3y"});
   ASSERT_TRUE(sim);
 
-  FeedRunner wrong(task(url(*sim), "nope"));
+  FeedRunner wrong(task(quic_url(*sim), "nope"));
   ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait));
   EXPECT_FALSE(wrong.connected()) << "connected before the key was accepted";
   for (const auto& line : sim->lines_starting_with("quic-auth ")) {
@@ -94,7 +78,7 @@ TEST_F(QuicClient, ConnectsOnlyAfterTheKeyIsAcceptedAndAppliesTheFeed) {
   }
   EXPECT_GE(sim->lines_starting_with("quic-tls ").size(), 2u) << "the handshakes did complete";
 
-  FeedRunner right(task(url(*sim), "k3y"));
+  FeedRunner right(task(quic_url(*sim), "k3y"));
   ASSERT_TRUE(right.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; },
                                kWait));
   ASSERT_TRUE(sim->command("set ZZQ 12.5"));
@@ -105,7 +89,7 @@ TEST_F(QuicClient, ConnectsOnlyAfterTheKeyIsAcceptedAndAppliesTheFeed) {
 TEST_F(QuicClient, RejectedKeysRetryOncePerDelay) {
   auto sim = serve({"--api-key", "k3y"});
   ASSERT_TRUE(sim);
-  FeedRunner feed(task(url(*sim), "nope"));
+  FeedRunner feed(task(quic_url(*sim), "nope"));
   ASSERT_TRUE(sim->wait_for_lines("quic-auth ", 4, kWait));
   const auto answers = sim->lines_starting_with("quic-auth ");
   for (std::size_t i = 1; i < answers.size(); ++i) {
@@ -119,7 +103,7 @@ TEST_F(QuicClient, RejectedKeysRetryOncePerDelay) {
 TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   auto sim = serve();
   ASSERT_TRUE(sim);
-  FeedRunner feed(task(url(*sim)));
+  FeedRunner feed(task(quic_url(*sim)));
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; },
                               kWait));
   ASSERT_TRUE(sim->command("frame max BIGA"));
@@ -138,6 +122,20 @@ TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   EXPECT_TRUE(app.connected);
   for (const char* skipped : {"BIGB", "CUTC", "TWOE", "UTF8X"}) EXPECT_FALSE(app.symbols.contains(skipped)) << skipped;
   EXPECT_EQ(sim->lines_starting_with("quic-connection ").size(), 1u) << "the connection was lost";
+  // The attempt's figures reach the state for the feed overlay (at most twice a second).
+  EXPECT_TRUE(feed.wait_until(
+      [](const App& a) {
+        return a.feed.quic && a.feed.quic->skipped_oversized == 1 && a.feed.quic->skipped_short == 1 &&
+               a.feed.quic->streams_received >= 7;
+      },
+      kWait));
+  const test::AppCopy later = feed.snapshot();
+  ASSERT_TRUE(later.feed.quic);
+  EXPECT_GT(later.feed.quic->packets_sent, 0u);
+  EXPECT_GT(later.feed.quic->packets_received, later.feed.quic->packets_sent);
+  EXPECT_TRUE(later.feed.quic->smoothed_rtt);
+  EXPECT_EQ(later.feed.quic->skipped_reset, 0u);
+  EXPECT_EQ(later.feed.quic->given_up, 0u);
 }
 
 TEST_F(QuicClient, ServerCloseDisconnectsAtOnceAndReconnectsAfterTheDelay) {
@@ -146,7 +144,7 @@ TEST_F(QuicClient, ServerCloseDisconnectsAtOnceAndReconnectsAfterTheDelay) {
                                          std::chrono::milliseconds(5000)};
   auto sim = serve();
   ASSERT_TRUE(sim);
-  FeedRunner feed(task(url(*sim), "", slow_retry));
+  FeedRunner feed(task(quic_url(*sim), "", slow_retry));
   // The snapshot comes on its own stream after the auth answer: wait for its rows too.
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 20; }, kWait));
   const auto closed_at = std::chrono::steady_clock::now();
@@ -178,13 +176,13 @@ TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_TRUE(sim->command(std::string("auth ") + c.mode));
-    EXPECT_EQ(one_attempt(url(*sim)), c.error);
+    EXPECT_EQ(one_attempt(quic_url(*sim)), c.error);
   }
   // Lines of exactly 4,096 bytes and lines ending in CR LF are accepted.
   for (const char* mode : {"max-line", "crlf"}) {
     SCOPED_TRACE(mode);
     ASSERT_TRUE(sim->command(std::string("auth ") + mode));
-    FeedRunner feed(task(url(*sim)));
+    FeedRunner feed(task(quic_url(*sim)));
     EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
   }
   ASSERT_TRUE(sim->command("auth normal"));
@@ -195,7 +193,7 @@ TEST_F(QuicClient, AttemptsEndWithTheirErrorTexts) {
 
   ASSERT_TRUE(sim->command("stall on"));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(one_attempt(url(*sim)),
+  EXPECT_EQ(one_attempt(quic_url(*sim)),
             "no answer from 127.0.0.1:" + std::to_string(sim->quic_port()) + " within 1 s");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
@@ -220,11 +218,11 @@ TEST_F(QuicClient, OnlyTrustedCurrentCertificatesForTheNameConnect) {
                                   c.files->key, "--symbols", "5", "--rate", "0"});
     ASSERT_TRUE(sim);
     if (c.connects) {
-      FeedRunner feed(task(url(*sim, c.host)));
+      FeedRunner feed(task(quic_url(*sim, c.host)));
       EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
     } else {
       // The exact words are feed_failure_test's; here: the certificate check said no.
-      const std::string error = one_attempt(url(*sim, c.host));
+      const std::string error = one_attempt(quic_url(*sim, c.host));
       EXPECT_NE(error.find("certificate"), std::string::npos) << error;
       EXPECT_TRUE(sim->lines_starting_with("quic-auth ").empty());
     }

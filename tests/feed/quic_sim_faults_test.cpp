@@ -22,14 +22,13 @@
 #include "feed/quic_client.hpp"
 #include "support/app_rows.hpp"
 #include "support/sim_process.hpp"
-#include "support/test_certs.hpp"
+#include "support/cert_suite.hpp"
 
 namespace tickerloom::feed {
 namespace quic_sim_faults_test {
 
 using namespace std::chrono_literals;
 using test::SimProcess;
-using test::TrustedCertificates;
 
 constexpr QuicClientOptions kFast{std::chrono::milliseconds(300), std::chrono::milliseconds(2000),
                                   std::chrono::milliseconds(5000)};
@@ -72,33 +71,18 @@ class QuicFeed {
   std::vector<std::thread> threads_;
 };
 
-class QuicSimFaults : public ::testing::Test {
+class QuicSimFaults : public test::TrustedCertificateSuite {
  protected:
-  static void SetUpTestSuite() { certs_ = new TrustedCertificates(); }  // children inherit the trust
-  static void TearDownTestSuite() {
-    delete certs_;
-    certs_ = nullptr;
+  static std::unique_ptr<SimProcess> serve(const std::vector<std::string>& extra = {}) {
+    return serve_quic({"--symbols", "8", "--rate", "0"}, extra);
   }
-  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
-
-  static std::unique_ptr<SimProcess> serve(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--quic", "127.0.0.1:0", "--cert", certs_->good.cert,
-                                  "--key", certs_->good.key, "--symbols", "8", "--rate", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return SimProcess::start(args);
-  }
-  static std::string url(const SimProcess& sim) {
-    return "quic://127.0.0.1:" + std::to_string(sim.quic_port());
-  }
-
-  static inline TrustedCertificates* certs_ = nullptr;
 };
 
 TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {
   auto sim = serve({"--api-key", R"(k"y +%)"});
   ASSERT_TRUE(sim);
   {
-    QuicFeed wrong(url(*sim), "other");
+    QuicFeed wrong(quic_url(*sim), "other");
     EXPECT_TRUE(sim->wait_for_lines("quic-auth ", 2, kWait)) << "no retry after the rejection";
     EXPECT_TRUE(wrong.snapshot().symbols.empty());
     EXPECT_FALSE(wrong.snapshot().connected);
@@ -106,7 +90,7 @@ TEST_F(QuicSimFaults, TheKeyDecidesAndOnlyAnAcceptedClientIsFed) {
   for (const auto& line : sim->lines_starting_with("quic-auth ")) {
     EXPECT_TRUE(line.text.ends_with(" rejected")) << line.text;
   }
-  QuicFeed right(url(*sim), R"(k"y +%)");
+  QuicFeed right(quic_url(*sim), R"(k"y +%)");
   EXPECT_TRUE(right.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == 8 && !a.ah_rows.empty(); },
       kWait));
@@ -132,7 +116,7 @@ TEST_F(QuicSimFaults, AuthAnswersTheClientMustRefuseNeverFeedIt) {
     auto sim = serve();
     ASSERT_TRUE(sim);
     ASSERT_TRUE(sim->command(std::string("auth ") + c.mode));
-    QuicFeed feed(url(*sim), "");
+    QuicFeed feed(quic_url(*sim), "");
     if (c.fed) {
       EXPECT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
                                   kWait));
@@ -148,7 +132,7 @@ TEST_F(QuicSimFaults, AuthAnswersTheClientMustRefuseNeverFeedIt) {
 TEST_F(QuicSimFaults, MalformedStreamsAreSkippedAndTheConnectionStays) {
   auto sim = serve();
   ASSERT_TRUE(sim);
-  QuicFeed feed(url(*sim), "");
+  QuicFeed feed(quic_url(*sim), "");
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
                               kWait));
 
@@ -177,7 +161,7 @@ TEST_F(QuicSimFaults, BurstsOfLargestFramesSentRoundRobinAreAllApplied) {
   // the server open at once, so the stream limit has to be raised as streams are released.
   auto sim = serve();
   ASSERT_TRUE(sim);
-  QuicFeed feed(url(*sim), "");
+  QuicFeed feed(quic_url(*sim), "");
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
                               kWait));
   ASSERT_TRUE(sim->command("quic-order round-robin"));
@@ -191,7 +175,7 @@ TEST_F(QuicSimFaults, BurstsOfLargestFramesSentRoundRobinAreAllApplied) {
 TEST_F(QuicSimFaults, MessagesApplyInTheOrderTheServerOpenedTheirStreams) {
   auto sim = serve();
   ASSERT_TRUE(sim);
-  QuicFeed feed(url(*sim), "");
+  QuicFeed feed(quic_url(*sim), "");
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected && a.symbols.size() == 8; },
                               kWait));
   // GONE is in the client's state but not in the market, so the next snapshot removes it.
@@ -218,7 +202,7 @@ TEST_F(QuicSimFaults, MessagesApplyInTheOrderTheServerOpenedTheirStreams) {
 TEST_F(QuicSimFaults, ServerCloseDisconnectsAndTheClientComesBack) {
   auto sim = serve();
   ASSERT_TRUE(sim);
-  QuicFeed feed(url(*sim), "");
+  QuicFeed feed(quic_url(*sim), "");
   ASSERT_TRUE(feed.wait_until([](const App& a) { return a.connected; }, kWait));
   ASSERT_TRUE(sim->command("close bye"));
   EXPECT_TRUE(feed.wait_until([](const App& a) { return !a.connected; }, kWait));
@@ -230,7 +214,7 @@ TEST_F(QuicSimFaults, ServerCloseDisconnectsAndTheClientComesBack) {
 TEST_F(QuicSimFaults, StalledServerNeverConnectsUntilItAnswersAgain) {
   auto sim = serve({"--stall"});
   ASSERT_TRUE(sim);
-  QuicFeed feed(url(*sim), "");
+  QuicFeed feed(quic_url(*sim), "");
   // Each attempt ends by the handshake time-out and the next one is seen again.
   EXPECT_TRUE(sim->wait_for_lines("quic-stalled from ", 2, kWait));
   EXPECT_FALSE(feed.snapshot().connected);

@@ -114,21 +114,11 @@ std::vector<std::string> der_chain_of(const std::string& pem_file) {
   return chain;
 }
 
-// The UTC date a day before t, as YYYY-MM-DD.
-std::string day_before(std::time_t t) {
-  t -= 24 * 60 * 60;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
-}
-
 TEST(QuicServerVerifier, AcceptsOnlyTrustedCurrentCertificatesForTheRightName) {
   // The expired certificate ran out a day before it was made (midnight may pass meanwhile).
-  const std::string expired_before = day_before(std::time(nullptr));
+  const std::string expired_before = test::day_before(std::time(nullptr));
   test::TestCertificates certs;
-  const std::string expired_after = day_before(std::time(nullptr));
+  const std::string expired_after = test::day_before(std::time(nullptr));
   ASSERT_TRUE(certs.ok);
   std::optional<std::string> saved;
   if (const char* old = std::getenv("SSL_CERT_FILE")) saved = old;

@@ -88,6 +88,116 @@ TEST(QuicUrl, ErrorsCarryTheirFixedTexts) {
   }
 }
 
+// The port is read by the shared decimal reader, at most 65535; the host is an address
+// literal, so only a "+" port goes through the resolver, which takes the literal as it is.
+TEST(QuicUrl, PortsAreReadByTheDecimalRules) {
+  struct Case {
+    const char* name;
+    std::string port;
+    unsigned short expected;  // the port, when error is null
+    const char* error;        // what follows "invalid port '<port>': "
+  };
+  constexpr const char* kDigit = "invalid digit found in string";
+  constexpr const char* kLarge = "number too large to fit in target type";
+  const Case cases[] = {
+      {"plus", "+5", 5, nullptr},
+      {"leading zeros", "007", 7, nullptr},
+      {"many leading zeros never overflow", "00000000000000000000000065535", 65535, nullptr},
+      {"empty", "", 0, "cannot parse integer from empty string"},
+      {"plus alone", "+", 0, kDigit},
+      {"minus", "-5", 0, kDigit},
+      {"plus then minus", "+-5", 0, kDigit},
+      {"one past the highest", "65536", 0, kLarge},
+      {"beyond 64 bits", "99999999999999999999999999", 0, kLarge},
+      {"too large before junk", "65536x", 0, kLarge},
+      {"junk after a good port", "6553x", 0, kDigit},
+      {"leading blank", " 5", 0, kDigit},
+      {"trailing blank", "5 ", 0, kDigit},
+      {"full-width digit", "\xef\xbc\x95", 0, kDigit},
+      {"Arabic-Indic digit", "\xd9\xa5", 0, kDigit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = parse_quic_url("quic://127.0.0.1:" + c.port);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(target) << target.error().message;
+      EXPECT_EQ(target->address, ip::udp::endpoint(ip::make_address("127.0.0.1"), c.expected));
+      EXPECT_EQ(target->server_name, "127.0.0.1");
+      EXPECT_TRUE(target->name_is_ip);
+    } else {
+      ASSERT_FALSE(target);
+      EXPECT_EQ(target.error().message, "invalid URL: invalid port '" + c.port + "': " + c.error);
+    }
+  }
+}
+
+// Boost.URL takes the URL apart: user information is dropped before the host is used, text
+// it cannot read ends the URL where it stands, and a scheme other than quic is named first.
+TEST(QuicUrl, UserInformationIsDroppedAndStrayTextRefused) {
+  const auto with_user = parse_quic_url("quic://user:pw@127.0.0.1:4433");
+  ASSERT_TRUE(with_user) << with_user.error().message;
+  EXPECT_EQ(with_user->address, ip::udp::endpoint(ip::make_address("127.0.0.1"), 4433));
+  EXPECT_EQ(with_user->server_name, "127.0.0.1");
+
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"second port", "quic://h:4433:5",
+       "invalid URL: invalid port '4433:5': invalid digit found in string"},
+      {"blank in the host", "quic://a b:4433", "invalid URL: leftover"},
+      {"unclosed bracket", "quic://[::1", "invalid URL: invalid"},
+      {"bad percent escape", "quic://h%zz:4433", "invalid URL: invalid"},
+      {"another scheme with a bad escape", "https://h%zz:4433",
+       "unsupported URL scheme \"https\" (use quic://)"},
+      {"IPv6 zone, which the address would lose", "quic://[fe80::1%25eth0]:4433",
+       "[fe80::1%25eth0] does not resolve"},
+      {"scheme without the slashes", "quic:127.0.0.1:4433",
+       "invalid URL: QUIC URL must start with quic://"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = parse_quic_url(c.url);
+    ASSERT_FALSE(target);
+    EXPECT_EQ(target.error().message, c.message);
+  }
+}
+
+// Whatever stops the parse, the error text never repeats a password or a key.
+TEST(QuicUrl, NoErrorRepeatsAPasswordOrAKey) {
+  struct Case {
+    const char* name;
+    const char* url;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"password and no port", "quic://user:SECRET@h", "invalid URL: QUIC URL must include port: h"},
+      {"password before a bad port", "quic://user:SECRET@h:x",
+       "invalid URL: invalid port 'x': invalid digit found in string"},
+      {"blank in the password", "quic://user:SE CRET@h:1",
+       "invalid URL: invalid port 'h:1': invalid digit found in string"},
+      {"blank in the user name", "quic://us er:SECRET@h:1", "invalid URL: leftover"},
+      {"password of another scheme", "https://user:SECRET@h:1",
+       "unsupported URL scheme \"https\" (use quic://)"},
+      {"key in a query after a path", "quic://h:1/x?api_key=SECRET",
+       "invalid URL: invalid port '1/x...': invalid digit found in string"},
+      {"key in a fragment", "quic://h:1#SECRET",
+       "invalid URL: invalid port '1...': invalid digit found in string"},
+      {"key after an IPv6 address without port", "quic://[::1]?api_key=SECRET",
+       "invalid URL: invalid port '1]...': invalid digit found in string"},
+      {"key in a URL that does not parse", "quic://h%zz:1?api_key=SECRET", "invalid URL: invalid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = parse_quic_url(c.url);
+    ASSERT_FALSE(target);
+    EXPECT_EQ(target.error().message, c.message);
+    EXPECT_EQ(target.error().message.find("SECRET"), std::string::npos);
+  }
+}
+
 TEST(QuicUrl, ResolverFailuresNameTheHost) {
   const auto unknown = parse_quic_url("quic://no-such-host.invalid:4433");
   ASSERT_FALSE(unknown);

@@ -3,13 +3,12 @@
 #include "feed/ws_client.hpp"
 
 #include <chrono>
-#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/feed_runner.hpp"
-#include "support/process_usage.hpp"
+#include "support/leak_rounds.hpp"
 #include "support/sim_process.hpp"
 
 namespace tickerloom::feed {
@@ -39,14 +38,7 @@ constexpr std::size_t kSymbols = 2000;
   if (!sim.wait_for_lines("upgraded " + std::to_string(attempt + 1) + " ", 1, kWait)) {
     return ::testing::AssertionFailure() << "no reconnect after disconnect " << attempt;
   }
-  // The snapshot comes first on a new connection; a marker sent after it shows it is in.
-  const std::string mark = "MARK" + std::to_string(attempt);
-  if (!sim.command("set " + mark + " 1.5") ||
-      !feed.wait_until([&](const App& a) { return a.connected && a.symbols.contains(mark); },
-                       kWait)) {
-    return ::testing::AssertionFailure() << "no data after reconnect " << attempt;
-  }
-  return ::testing::AssertionSuccess();
+  return test::data_arrives(sim, feed, attempt);
 }
 
 TEST(WsFaults, TwentyDisconnectsInARowLeakNoDescriptorsOrMemory) {
@@ -56,25 +48,8 @@ TEST(WsFaults, TwentyDisconnectsInARowLeakNoDescriptorsOrMemory) {
   FeedRunner feed(url_of(*sim), WsClientOptions{100ms, 2000ms});
   ASSERT_TRUE(feed.wait_until(
       [](const App& a) { return a.connected && a.symbols.size() == kSymbols; }, kWait));
-
-  // Heap figures are taken after each round; in-flight buffers (a snapshot text, a parser
-  // growing to it on a thread that had not parsed one yet) make single figures noisy, so the
-  // lowest of the first rounds is compared with the lowest of the last ones. A snapshot kept
-  // per round would add about 7 MB between the two; a parser growing late, about 3 MB.
-  std::size_t attempt = 1;
-  for (; attempt <= 6; ++attempt) ASSERT_TRUE(disconnect_and_return(*sim, feed, attempt));
-  constexpr std::size_t kRounds = 20;
-  constexpr std::size_t kSample = 5;
-  const auto usage = test::measure_rounds(kRounds, kSample, [&](std::size_t i) {
-    const auto returned = disconnect_and_return(*sim, feed, attempt + i);
-    EXPECT_TRUE(returned);
-    return static_cast<bool>(returned);
-  });
-  ASSERT_TRUE(usage.completed);
-  std::cout << "after " << kRounds << " disconnects: " << test::describe(usage, kSample) << std::endl;
-
-  EXPECT_EQ(usage.after.open_fds, usage.before.open_fds);
-  EXPECT_LT(usage.last_low, usage.first_low + 6 * 1024 * 1024);
+  test::expect_rounds_leak_nothing(
+      "disconnects", [&](std::size_t attempt) { return disconnect_and_return(*sim, feed, attempt); });
 }
 
 TEST(WsFaults, AFloodOfJunkChangesNothingAndKeepsTheConnection) {

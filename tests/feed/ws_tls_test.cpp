@@ -8,7 +8,7 @@
 #include "feed/ws_client.hpp"
 #include "support/feed_runner.hpp"
 #include "support/sim_process.hpp"
-#include "support/test_certs.hpp"
+#include "support/cert_suite.hpp"
 
 namespace tickerloom::feed {
 namespace ws_tls_test {
@@ -17,19 +17,11 @@ using namespace std::chrono_literals;
 using test::CertFiles;
 using test::FeedRunner;
 using test::SimProcess;
-using test::TrustedCertificates;
 
 constexpr WsClientOptions kFast{std::chrono::milliseconds(200), std::chrono::milliseconds(500)};
 
-class WsTls : public ::testing::Test {
+class WsTls : public test::TrustedCertificateSuite {
  protected:
-  static void SetUpTestSuite() { certs_ = new TrustedCertificates(); }  // children inherit the trust
-  static void TearDownTestSuite() {
-    delete certs_;
-    certs_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(certs_->ok) << "could not create the test certificates"; }
-
   static std::unique_ptr<SimProcess> serve(const CertFiles& files,
                                            std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--cert", files.cert, "--key", files.key, "--symbols", "8",
@@ -41,8 +33,6 @@ class WsTls : public ::testing::Test {
   static std::string url(const std::string& host, const SimProcess& sim) {
     return "wss://" + host + ":" + std::to_string(sim.port()) + "/api/ws/scanner";
   }
-
-  static inline TrustedCertificates* certs_ = nullptr;
 };
 
 TEST_F(WsTls, AGoodCertificateConnectsByAddressAndByName) {

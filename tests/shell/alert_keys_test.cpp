@@ -11,6 +11,7 @@
 #include "state/app_alerts.hpp"
 #include "term/event.hpp"
 #include "support/app_rows.hpp"
+#include "support/overlay_keys.hpp"
 
 namespace tickerloom {
 namespace alert_keys_test {
@@ -20,18 +21,7 @@ using term::code_key;
 using term::KeyCode;
 using term::KeyEvent;
 
-// Makes app a view state that no inert key may change.
-void make_busy(App& app) {
-  for (const char* sym : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
-    SymbolRow row;
-    row.sym = sym;
-    row.last = 1;
-    test::add_row(app.symbols, row);
-  }
-  app.tab = 1;
-  app.scroll = 2;
-  app.search = "x";
-}
+using test::make_busy;
 
 TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
   App app(50);
@@ -66,27 +56,7 @@ TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
 }
 
 TEST(AlertKeys, TheLogOpensWithBangAndEachClosingKeyClosesItWithoutQuitting) {
-  struct Case {
-    const char* name;
-    KeyEvent key;
-  };
-  const Case cases[] = {
-      {"!", char_key(U'!')},
-      {"Esc", code_key(KeyCode::Esc)},
-      {"q", char_key(U'q')},
-      {"alt-q", char_key(U'q', term::kAlt)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    App app(50);
-    make_busy(app);
-    EXPECT_FALSE(handle_key(char_key(U'!'), app, 20));
-    ASSERT_TRUE(app.alert_log_open);
-    EXPECT_FALSE(handle_key(c.key, app, 20));
-    EXPECT_FALSE(app.alert_log_open);
-    EXPECT_EQ(app.search, "x") << "Esc closes the log only";
-    EXPECT_EQ(app.scroll, 2u);
-  }
+  test::expect_each_closing_key_closes({"!", char_key(U'!')}, &ViewState::alert_log_open);
 }
 
 TEST(AlertKeys, EveryOtherKeyAndTheMouseAreInertWhileTheLogIsOpen) {

@@ -36,17 +36,6 @@ using term::MouseKind;
 constexpr term::Rect kScreen{0, 0, 120, 35};
 constexpr std::uint16_t kFirstRowLine = 10;
 
-// Gives app `rows` symbols S0, S1, … whose volumes fall in that order: "1:Volume" lists them so.
-void add_rows(App& app, std::size_t rows) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    SymbolRow r;
-    r.sym = "S" + std::to_string(i);
-    r.last = 1.0;
-    r.vol = static_cast<std::int64_t>(1000 - i);
-    test::add_row(app.symbols, r);
-  }
-}
-
 MouseEvent left_press(std::uint16_t column, std::uint16_t row) {
   return MouseEvent{MouseKind::Down, MouseButton::Left, column, row, term::kNoModifier};
 }
@@ -68,7 +57,7 @@ TEST(DetailKeys, EnterOpensTheFirstRowOnScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(1000);
-    add_rows(app, 30);
+    test::add_numbered_rows(app.symbols, 30);
     app.ah_rows = {ah_row("AH1"), ah_row("AH2")};
     app.tab = c.tab;
     app.scroll = c.scroll;
@@ -80,7 +69,7 @@ TEST(DetailKeys, EnterOpensTheFirstRowOnScreen) {
 
   // While the search is typed, Enter only ends the typing.
   App app(1000);
-  add_rows(app, 30);
+  test::add_numbered_rows(app.symbols, 30);
   handle_key(char_key(U'/'), app, 24);
   handle_key(char_key(U'S'), app, 24);
   handle_key(code_key(KeyCode::Enter), app, 24);
@@ -122,7 +111,7 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(1000);
-    add_rows(app, 30);
+    test::add_numbered_rows(app.symbols, 30);
     app.scroll = 4;
     app.search = "S";
     open_detail(app, "S5");
@@ -140,7 +129,7 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
 
   // w again unwatches.
   App app(1000);
-  add_rows(app, 30);
+  test::add_numbered_rows(app.symbols, 30);
   open_detail(app, "S5");
   handle_key(char_key(U'w'), app, 24);
   handle_key(char_key(U'w'), app, 24);
@@ -149,7 +138,7 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
 
 TEST(DetailKeys, ZeroSelectsTheWatchViewOnlyWhileSomethingIsWatched) {
   App app(1000);
-  add_rows(app, 30);
+  test::add_numbered_rows(app.symbols, 30);
   app.tab = 3;
   app.scroll = 5;
   handle_key(char_key(U'0'), app, 24);
@@ -199,7 +188,7 @@ TEST(DetailClicks, ALeftPressOnARowOpensItsSymbol) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(1000);
-    add_rows(app, 30);
+    test::add_numbered_rows(app.symbols, 30);
     app.scroll = c.scroll;
     handle_mouse(c.event, app, 24, kScreen);
     EXPECT_EQ(app.detail, c.opened);
@@ -209,7 +198,7 @@ TEST(DetailClicks, ALeftPressOnARowOpensItsSymbol) {
 
 TEST(DetailClicks, NothingActsWhileTheDetailIsOpenAndTheWatchTabTakesClicks) {
   App app(1000);
-  add_rows(app, 30);
+  test::add_numbered_rows(app.symbols, 30);
   open_detail(app, "S5");
   for (const MouseEvent& e : {left_press(40, kFirstRowLine), left_press(3, 7),
                               MouseEvent{MouseKind::ScrollDown, MouseButton::None, 40, 20, term::kNoModifier}}) {

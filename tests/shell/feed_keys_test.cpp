@@ -10,6 +10,7 @@
 #include "term/event.hpp"
 #include "ui/tab_bar.hpp"
 #include "support/app_rows.hpp"
+#include "support/overlay_keys.hpp"
 
 namespace tickerloom {
 namespace feed_keys_test {
@@ -23,18 +24,7 @@ using term::KeyEvent;
 constexpr term::Rect kScreen{0, 0, 120, 35};
 constexpr std::uint16_t kBarRow = 7;
 
-// Makes app a view state that no inert key may change.
-void make_busy(App& app) {
-  for (const char* sym : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
-    SymbolRow row;
-    row.sym = sym;
-    row.last = 1;
-    test::add_row(app.symbols, row);
-  }
-  app.tab = 1;
-  app.scroll = 2;
-  app.search = "x";
-}
+using test::make_busy;
 
 TEST(FeedKeys, IOpensInNormalModeAndIsTypedWhileSearching) {
   App app(50);
@@ -76,27 +66,7 @@ TEST(FeedKeys, IIsInertUnderTheOtherOverlaysAndTheDetail) {
 }
 
 TEST(FeedKeys, EachClosingKeyClosesWithoutQuitting) {
-  struct Case {
-    const char* name;
-    KeyEvent key;
-  };
-  const Case cases[] = {
-      {"i", char_key(U'i')},
-      {"Esc", code_key(KeyCode::Esc)},
-      {"q", char_key(U'q')},
-      {"alt-q", char_key(U'q', term::kAlt)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    App app(50);
-    make_busy(app);
-    ASSERT_FALSE(handle_key(char_key(U'i'), app, 3));
-    ASSERT_TRUE(app.feed_open);
-    EXPECT_FALSE(handle_key(c.key, app, 3));
-    EXPECT_FALSE(app.feed_open);
-    EXPECT_EQ(app.search, "x") << "Esc closes the overlay only";
-    EXPECT_EQ(app.scroll, 2u);
-  }
+  test::expect_each_closing_key_closes({"i", char_key(U'i')}, &ViewState::feed_open);
 }
 
 TEST(FeedKeys, EveryOtherKeyAndTheMouseAreInertWhileOpen) {

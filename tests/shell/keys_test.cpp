@@ -14,19 +14,9 @@ using term::char_key;
 using term::code_key;
 using term::KeyCode;
 
-// Gives app `rows` rows, all of them in its "1:Volume" view.
-void add_rows(App& app, std::size_t rows) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    SymbolRow r;
-    r.sym = "S" + std::to_string(i);
-    r.last = 1.0;
-    test::add_row(app.symbols, r);
-  }
-}
-
 TEST(HandleKey, PagingStopsWhereTheLastPageIsFull) {
   App app(1000);
-  add_rows(app, 100);
+  test::add_numbered_rows(app.symbols, 100);
   const std::size_t page = 24;
   for (std::size_t expected : {24u, 48u, 72u, 76u, 76u}) {
     EXPECT_FALSE(handle_key(code_key(KeyCode::PageDown), app, page));
@@ -49,7 +39,7 @@ TEST(HandleKey, PagingStopsWhereTheLastPageIsFull) {
 
 TEST(HandleKey, DownClampsBackToTheLimitAndFollowsTheCurrentView) {
   App app(1000);
-  add_rows(app, 10);
+  test::add_numbered_rows(app.symbols, 10);
   for (auto key : {code_key(KeyCode::Down), code_key(KeyCode::PageDown), char_key(U'j')}) {
     app.scroll = 30;  // beyond the limit, e.g. after the view shrank
     handle_key(key, app, 24);
@@ -113,7 +103,7 @@ TEST(HandleKey, NormalModeKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     App app(1000);
-    add_rows(app, 100);
+    test::add_numbered_rows(app.symbols, 100);
     app.tab = 3;
     app.scroll = 5;
     app.search = "ab";
@@ -127,7 +117,7 @@ TEST(HandleKey, NormalModeKeys) {
 
 TEST(HandleKey, SearchModeTypesEveryCharacterAndQuitsNever) {
   App app(1000);
-  add_rows(app, 100);
+  test::add_numbered_rows(app.symbols, 100);
   app.tab = 2;
   handle_key(char_key(U'/'), app, 24);
   ASSERT_TRUE(app.search_mode);
@@ -163,7 +153,7 @@ TEST(HandleKey, BackspaceRemovesWholeCharacters) {
 
 TEST(HandleKey, SearchModeTransitions) {
   App app(1000);
-  add_rows(app, 3);
+  test::add_numbered_rows(app.symbols, 3);
   app.search = "old";
   handle_key(char_key(U'/'), app, 24);
   EXPECT_EQ(app.search, "");

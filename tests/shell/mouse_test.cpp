@@ -21,16 +21,6 @@ using term::MouseKind;
 constexpr term::Rect kScreen{0, 0, 120, 35};
 constexpr std::uint16_t kBarRow = 7;
 
-// Gives app the rows S0, S1, ... priced 1.
-void add_rows(App& app, std::size_t rows) {
-  for (std::size_t i = 0; i < rows; ++i) {
-    SymbolRow r;
-    r.sym = "S" + std::to_string(i);
-    r.last = 1.0;
-    test::add_row(app.symbols, r);
-  }
-}
-
 MouseEvent wheel(MouseKind kind) { return MouseEvent{kind, MouseButton::None, 10, 20, term::kNoModifier}; }
 
 MouseEvent press(MouseButton button, std::uint16_t column, std::uint16_t row, MouseKind kind = MouseKind::Down) {
@@ -39,7 +29,7 @@ MouseEvent press(MouseButton button, std::uint16_t column, std::uint16_t row, Mo
 
 TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
   App app(1000);
-  add_rows(app, 100);
+  test::add_numbered_rows(app.symbols, 100);
   const std::size_t page = 24;  // limit 76
   struct Step {
     MouseKind kind;
@@ -59,7 +49,7 @@ TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
   }
 
   App few(1000);
-  add_rows(few, 10);  // fits one page: down goes to 0
+  test::add_numbered_rows(few.symbols, 10);  // fits one page: down goes to 0
   few.scroll = 5;
   handle_mouse(wheel(MouseKind::ScrollDown), few, page, kScreen);
   EXPECT_EQ(few.scroll, 0u);
@@ -67,7 +57,7 @@ TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
 
 TEST(Mouse, LeftPressOnATabLabelSelectsItsViewAndKeepsTheSearch) {
   App app(1000);
-  add_rows(app, 10);
+  test::add_numbered_rows(app.symbols, 10);
   app.search = "S";
   app.search_mode = true;
   for (const ui::TabLabel& label : ui::tab_labels(app)) {
@@ -111,7 +101,7 @@ TEST(Mouse, OtherEventsAndEventsUnderTheHelpChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(1000);
-    add_rows(app, 100);
+    test::add_numbered_rows(app.symbols, 100);
     app.help_open = c.help_open;
     app.scroll = 10;
     handle_mouse(c.event, app, 24, kScreen);

@@ -1,5 +1,6 @@
 #include "shell/options.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,50 @@ TEST(Options, UsageErrorsExitWithStatusTwoOnStandardError) {
     EXPECT_EQ(exit.status, 2);
     EXPECT_EQ(exit.out, "");
     EXPECT_EQ(exit.err, c.err);
+  }
+}
+
+// The row cap is read by the shared decimal reader: a "+" at most, ASCII digits only, and
+// "too large" as soon as the leading digits pass 2^64 - 1, whatever follows them.
+TEST(Options, MaxRowsTakesPlainDecimalsOnly) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::optional<std::size_t> rows;  // absent when the value is refused
+    const char* reason;               // why it is refused
+  };
+  constexpr const char* kDigit = "invalid digit found in string";
+  constexpr const char* kLarge = "number too large to fit in target type";
+  const Case cases[] = {
+      {"plus and leading zeros", "+0042", 42, nullptr},
+      {"no 16-bit limit", "65536", 65536, nullptr},
+      {"many leading zeros never overflow", "000000000000000000000000000001", 1, nullptr},
+      {"two plus signs", "++5", std::nullopt, kDigit},
+      {"plus then minus", "+-5", std::nullopt, kDigit},
+      {"minus zero", "-0", std::nullopt, kDigit},
+      {"trailing blank", "5 ", std::nullopt, kDigit},
+      {"blank after plus", "+ 5", std::nullopt, kDigit},
+      {"hexadecimal", "0x10", std::nullopt, kDigit},
+      {"full-width digit", "\xef\xbc\x95", std::nullopt, kDigit},
+      {"Arabic-Indic digit", "\xd9\xa5", std::nullopt, kDigit},
+      {"junk after the largest word", "18446744073709551615x", std::nullopt, kDigit},
+      {"too large before junk", "18446744073709551616x", std::nullopt, kLarge},
+      {"far beyond 64 bits", "99999999999999999999999999999999", std::nullopt, kLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string arg = "--max-rows=" + c.value;
+    const auto outcome = parse({arg});
+    if (c.rows) {
+      ASSERT_TRUE(std::holds_alternative<ParsedArgs>(outcome));
+      EXPECT_EQ(std::get<ParsedArgs>(outcome).args.max_rows, *c.rows);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<CliExit>(outcome));
+      const auto& exit = std::get<CliExit>(outcome);
+      EXPECT_EQ(exit.status, 2);
+      EXPECT_EQ(exit.err, usage_error("invalid value '" + c.value + "' for '--max-rows <MAX_ROWS>': " +
+                                      c.reason));
+    }
   }
 }
 

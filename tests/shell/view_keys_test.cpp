@@ -22,20 +22,9 @@ using term::char_key;
 using term::code_key;
 using term::KeyCode;
 
-// Gives app n rows S0..S(n-1) with falling volumes: "1:Volume" lists them in that order.
-void add_rows(App& app, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    SymbolRow r;
-    r.sym = "S" + std::to_string(i);
-    r.last = 1.0 + static_cast<double>(i);
-    r.vol = static_cast<std::int64_t>(1000 - i);
-    test::add_row(app.symbols, r);
-  }
-}
-
 TEST(ViewKeys, SpaceFreezesAndLetsGoKeepingTheScroll) {
   App app(1000);
-  add_rows(app, 5);
+  test::add_numbered_rows(app.symbols, 5);
   app.scroll = 2;
   EXPECT_FALSE(handle_key(char_key(U' '), app, 20));
   ASSERT_NE(frozen_table(app), nullptr);
@@ -47,7 +36,7 @@ TEST(ViewKeys, SpaceFreezesAndLetsGoKeepingTheScroll) {
 
 TEST(ViewKeys, SStepsThroughTheColumnsAndBackSReversesFromTheTop) {
   App app(1000);
-  add_rows(app, 5);
+  test::add_numbered_rows(app.symbols, 5);
   app.tab = 8;  // the after-hours view steps through its own columns
   for (SortColumn expected : kAfterHoursSortColumns) {
     app.scroll = 3;
@@ -71,7 +60,7 @@ TEST(ViewKeys, SStepsThroughTheColumnsAndBackSReversesFromTheTop) {
 
 TEST(ViewKeys, TypedIntoASearchAndSwallowedByOverlays) {
   App app(1000);
-  add_rows(app, 5);
+  test::add_numbered_rows(app.symbols, 5);
   app.search_mode = true;
   for (char32_t ch : {U's', U' ', U'S'}) handle_key(char_key(ch), app, 20);
   EXPECT_EQ(app.search, "s S");
@@ -91,7 +80,7 @@ TEST(ViewKeys, TypedIntoASearchAndSwallowedByOverlays) {
 
 TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
   App app(1000);
-  add_rows(app, 5);
+  test::add_numbered_rows(app.symbols, 5);
   handle_key(char_key(U' '), app, 20);
   handle_key(char_key(U'1'), app, 20);  // the view on screen: stays frozen
   EXPECT_NE(frozen_table(app), nullptr);
@@ -120,7 +109,7 @@ TEST(ViewKeys, AnotherViewByKeyOrClickLetsAFreezeGo) {
 
 TEST(ViewKeys, ScrollingStopsAtTheHeldRows) {
   App app(1000);
-  add_rows(app, 6);
+  test::add_numbered_rows(app.symbols, 6);
   handle_key(char_key(U' '), app, 4);
   for (std::size_t i = 6; i < 100; ++i) {  // the live view grows; the frozen one does not
     SymbolRow r;

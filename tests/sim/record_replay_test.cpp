@@ -26,7 +26,7 @@
 #include "support/deaf_ws_server.hpp"
 #include "support/free_port.hpp"
 #include "support/sim_process.hpp"
-#include "support/test_certs.hpp"
+#include "support/cert_suite.hpp"
 
 namespace tickerloom::sim {
 namespace record_replay_test {
@@ -121,21 +121,15 @@ std::vector<std::string> texts_of(const std::vector<RecordedMessage>& messages) 
   return texts;
 }
 
-class RecordReplay : public ::testing::Test {
+class RecordReplay : public test::TrustedCertificateSuite {
  protected:
-  static void SetUpTestSuite() { certs_ = new test::TrustedCertificates(); }  // children inherit the trust
-  static void TearDownTestSuite() {
-    delete certs_;
-    certs_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(certs_->ok) << "could not create the test certificates";
+    ASSERT_NO_FATAL_FAILURE(test::TrustedCertificateSuite::SetUp());
     dir_ = certs_->dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  static inline test::TrustedCertificates* certs_ = nullptr;
   std::string dir_;
 };
 

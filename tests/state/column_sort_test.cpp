@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 
 namespace tickerloom {
@@ -62,18 +63,8 @@ TEST(ColumnSort, SReversesAColumnAndLeavesTheViewsOrder) {
 std::vector<SymbolRow> four_rows() {
   auto row = [](const char* sym, double last, std::optional<double> chg, std::int64_t vol, std::optional<double> rvol,
                 std::optional<double> gap, double hod, std::uint32_t hodc, double dvol, std::int64_t vpm) {
-    SymbolRow r;
-    r.sym = sym;
-    r.last = last;
-    r.chg = chg;
-    r.vol = vol;
-    r.rvol = rvol;
-    r.gap = gap;
-    r.hod = hod;
-    r.hodc = hodc;
-    r.dvol = dvol;
-    r.vpm = vpm;
-    return r;
+    return test::row_of({.sym = sym, .last = last, .chg = chg, .vol = vol, .rvol = rvol, .gap = gap, .hod = hod,
+                         .hodc = hodc, .dvol = dvol, .vpm = vpm});
   };
   //         sym  last   chg   vol  rvol  gap    hod  hodc  dvol  vpm
   return {row("A", 5.0, -3.0, 300, 0.5, -8.0, 6.0, 2, 900.0, 40),

@@ -4,38 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/app_rows.hpp"
+
 namespace tickerloom {
 namespace summary_test {
 
-// The row fields the summary reads, each with a default, for designated initialisers.
-struct Fields {
-  std::string sym;
-  double last = 0.0;
-  std::optional<double> chg = std::nullopt;
-  std::uint32_t hodc = 0;
-  double dvol = 0.0;
-  std::optional<std::string> sector = std::nullopt;
-};
-
-// Inserts the row described by fields into rows under its sym.
-void add(SymbolMap& rows, const Fields& fields) {
-  SymbolRow row;
-  row.sym = fields.sym;
-  row.last = fields.last;
-  row.chg = fields.chg;
-  row.hodc = fields.hodc;
-  row.dvol = fields.dvol;
-  row.sector = fields.sector;
-  rows.update_rows(std::span<const SymbolRow>(&row, 1));
-}
+using test::add_row;
+using test::RowFields;
 
 std::vector<std::string_view> sectors(const Summary& s) {
   std::vector<std::string_view> out;
@@ -51,8 +32,8 @@ std::vector<std::string_view> syms(const std::vector<Ranked<V>>& ranked) {
 
 TEST(Summarize, CountsNeverGoNegative) {
   SymbolMap rows;
-  add(rows, Fields{.sym = "A", .last = 0, .chg = 1.5});
-  add(rows, Fields{.sym = "B", .last = 0, .chg = 1.5});
+  add_row(rows, RowFields{.sym = "A", .last = 0, .chg = 1.5});
+  add_row(rows, RowFields{.sym = "B", .last = 0, .chg = 1.5});
   const Summary s = summarize(rows);
   EXPECT_EQ(s.priced, 0u);
   EXPECT_EQ(s.up, 2u);
@@ -63,14 +44,14 @@ TEST(Summarize, CountsNeverGoNegative) {
 
 TEST(Summarize, SectorMeansAndTheirOrder) {
   SymbolMap rows;
-  add(rows, Fields{.sym = "A", .last = 1, .chg = 3.0, .sector = "Up"});
-  add(rows, Fields{.sym = "B", .last = 1, .chg = -5.0, .sector = "Down"});
-  add(rows, Fields{.sym = "C", .last = 1, .chg = -3.0, .sector = "Down"});
-  add(rows, Fields{.sym = "D", .last = 1, .chg = std::nullopt, .sector = "Up"});     // no change: ignored
-  add(rows, Fields{.sym = "E", .last = 1, .chg = std::nullopt, .sector = "Ghost"});  // no sector appears
-  add(rows, Fields{.sym = "F", .last = 1, .chg = 0.5, .sector = "Small"});
-  add(rows, Fields{.sym = "G", .last = 1, .chg = 0.25, .sector = "Smaller"});
-  add(rows, Fields{.sym = "H", .last = 1, .chg = 9.0});  // no sector
+  add_row(rows, RowFields{.sym = "A", .last = 1, .chg = 3.0, .sector = "Up"});
+  add_row(rows, RowFields{.sym = "B", .last = 1, .chg = -5.0, .sector = "Down"});
+  add_row(rows, RowFields{.sym = "C", .last = 1, .chg = -3.0, .sector = "Down"});
+  add_row(rows, RowFields{.sym = "D", .last = 1, .chg = std::nullopt, .sector = "Up"});     // no change: ignored
+  add_row(rows, RowFields{.sym = "E", .last = 1, .chg = std::nullopt, .sector = "Ghost"});  // no sector appears
+  add_row(rows, RowFields{.sym = "F", .last = 1, .chg = 0.5, .sector = "Small"});
+  add_row(rows, RowFields{.sym = "G", .last = 1, .chg = 0.25, .sector = "Smaller"});
+  add_row(rows, RowFields{.sym = "H", .last = 1, .chg = 9.0});  // no sector
   const Summary s = summarize(rows);
   EXPECT_THAT(sectors(s), testing::ElementsAre("Down", "Up", "Small"));
   ASSERT_EQ(s.sectors.size(), 3u);
@@ -83,9 +64,8 @@ TEST(Summarize, TiesKeepTheWalkOrder) {
   SymbolMap rows;
   for (const char* sym : {"A", "B", "C", "D", "E", "F", "G"}) {
     const bool up = std::string_view(sym) < "D";
-    add(rows,
-        Fields{
-            .sym = sym, .last = 1, .chg = up ? 2.0 : -2.0, .hodc = 3, .dvol = 7e6, .sector = std::string("S") + sym});
+    add_row(rows, RowFields{.sym = sym, .last = 1, .chg = up ? 2.0 : -2.0, .hodc = 3, .dvol = 7e6,
+                            .sector = std::string("S") + sym});
   }
   std::vector<std::string_view> walk;
   for (std::size_t slot = 0; slot < rows.size(); ++slot) walk.push_back(rows.sym(slot));
@@ -101,11 +81,11 @@ TEST(Summarize, TiesKeepTheWalkOrder) {
 
 TEST(Summarize, OnlyTheFirstThreeAfterSorting) {
   SymbolMap rows;
-  add(rows, Fields{.sym = "H5", .last = 1, .hodc = 5, .dvol = 10});
-  add(rows, Fields{.sym = "H3a", .last = 1, .hodc = 3, .dvol = 40});
-  add(rows, Fields{.sym = "H3b", .last = 1, .hodc = 3, .dvol = 30});
-  add(rows, Fields{.sym = "H1", .last = 1, .hodc = 1, .dvol = 20});
-  add(rows, Fields{.sym = "RICH", .last = 0, .hodc = 0, .dvol = 1e12});  // unpriced: no leader
+  add_row(rows, RowFields{.sym = "H5", .last = 1, .hodc = 5, .dvol = 10});
+  add_row(rows, RowFields{.sym = "H3a", .last = 1, .hodc = 3, .dvol = 40});
+  add_row(rows, RowFields{.sym = "H3b", .last = 1, .hodc = 3, .dvol = 30});
+  add_row(rows, RowFields{.sym = "H1", .last = 1, .hodc = 1, .dvol = 20});
+  add_row(rows, RowFields{.sym = "RICH", .last = 0, .hodc = 0, .dvol = 1e12});  // unpriced: no leader
   const Summary s = summarize(rows);
   EXPECT_EQ(s.breaker_count, 4u);
   ASSERT_EQ(s.breakers.size(), 3u);
@@ -119,17 +99,17 @@ TEST(Summarize, OnlyTheFirstThreeAfterSorting) {
 // minus zero counts in its sector's mean.
 TEST(Summarize, SectorsFollowTheRowsThroughUpdates) {
   SymbolMap rows;
-  add(rows, Fields{.sym = "A", .last = 1, .chg = 2.0, .sector = "Tech"});
-  add(rows, Fields{.sym = "B", .last = 1, .chg = -0.0, .sector = "Tech"});
-  add(rows, Fields{.sym = "C", .last = 1, .chg = 0.0, .sector = "Energy"});
-  add(rows, Fields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Energy"});
+  add_row(rows, RowFields{.sym = "A", .last = 1, .chg = 2.0, .sector = "Tech"});
+  add_row(rows, RowFields{.sym = "B", .last = 1, .chg = -0.0, .sector = "Tech"});
+  add_row(rows, RowFields{.sym = "C", .last = 1, .chg = 0.0, .sector = "Energy"});
+  add_row(rows, RowFields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Energy"});
   Summary s = summarize(rows);
   ASSERT_THAT(sectors(s), testing::ElementsAre("Energy", "Tech"));
   EXPECT_DOUBLE_EQ(s.sectors[0].mean, -2.0);
   EXPECT_DOUBLE_EQ(s.sectors[1].mean, 1.0);
 
-  add(rows, Fields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Mining"});  // moves
-  add(rows, Fields{.sym = "A", .last = 1, .chg = 2.0});                       // loses its sector
+  add_row(rows, RowFields{.sym = "D", .last = 1, .chg = -4.0, .sector = "Mining"});  // moves
+  add_row(rows, RowFields{.sym = "A", .last = 1, .chg = 2.0});                       // loses its sector
   s = summarize(rows);
   EXPECT_THAT(sectors(s), testing::ElementsAre("Mining", "Tech", "Energy"));  // ties in walk order
   EXPECT_DOUBLE_EQ(s.sectors[1].mean, 0.0);
@@ -140,10 +120,10 @@ TEST(Summarize, SectorsFollowTheRowsThroughUpdates) {
 TEST(Summarize, NotANumberRanksAsZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   SymbolMap rows;
-  add(rows, Fields{.sym = "BIG", .last = 1, .chg = 1.0, .dvol = 5, .sector = "One"});
-  add(rows, Fields{.sym = "NAN", .last = 1, .chg = nan, .dvol = nan, .sector = "Nan"});
-  add(rows, Fields{.sym = "NEG", .last = 1, .chg = -0.5, .dvol = -1, .sector = "Half"});
-  add(rows, Fields{.sym = "MID", .last = 1, .dvol = 3});
+  add_row(rows, RowFields{.sym = "BIG", .last = 1, .chg = 1.0, .dvol = 5, .sector = "One"});
+  add_row(rows, RowFields{.sym = "NAN", .last = 1, .chg = nan, .dvol = nan, .sector = "Nan"});
+  add_row(rows, RowFields{.sym = "NEG", .last = 1, .chg = -0.5, .dvol = -1, .sector = "Half"});
+  add_row(rows, RowFields{.sym = "MID", .last = 1, .dvol = 3});
   const Summary s = summarize(rows);
   EXPECT_THAT(syms(s.leaders), testing::ElementsAre("BIG", "MID", "NAN"));
   EXPECT_THAT(sectors(s), testing::ElementsAre("One", "Half", "Nan"));

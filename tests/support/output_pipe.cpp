@@ -5,12 +5,13 @@
 
 namespace tickerloom::test {
 
-OutputPipe::OutputPipe() {
+OutputPipe::OutputPipe(int room) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   read_fd_ = fds[0];
   write_fd_ = fds[1];
-  ok_ = ::fcntl(read_fd_, F_SETFL, O_NONBLOCK) == 0 && ::fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20) == 1 << 20;
+  ok_ = ::fcntl(read_fd_, F_SETFL, O_NONBLOCK) == 0 &&
+        (room == kSystemRoom || ::fcntl(write_fd_, F_SETPIPE_SZ, room) == room);
 }
 
 OutputPipe::~OutputPipe() {

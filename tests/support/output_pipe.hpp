@@ -7,8 +7,14 @@ namespace tickerloom::test {
 
 class OutputPipe {
  public:
-  // Opens the pipe with room for a megabyte, so a whole frame fits without a reader.
-  OutputPipe();
+  // Room for a megabyte: a whole frame fits without a reader.
+  static constexpr int kFrameRoom = 1 << 20;
+  // The system's default room (64 KiB on Linux), which a large write fills.
+  static constexpr int kSystemRoom = 0;
+
+  // Opens the pipe with room bytes (kSystemRoom: as the system makes it); the read end does
+  // not block.
+  explicit OutputPipe(int room = kFrameRoom);
   ~OutputPipe();
   OutputPipe(const OutputPipe&) = delete;
   OutputPipe& operator=(const OutputPipe&) = delete;
@@ -17,6 +23,8 @@ class OutputPipe {
   bool ok() const { return ok_; }
   // Where the terminal writes.
   int write_fd() const { return write_fd_; }
+  // The end take() reads from, which refuses writes.
+  int read_fd() const { return read_fd_; }
   // Everything written since the last take.
   std::string take();
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -139,6 +140,15 @@ TrustedCertificates::~TrustedCertificates() {
   } else {
     unsetenv("SSL_CERT_FILE");
   }
+}
+
+std::string day_before(std::time_t t) {
+  t -= kDay;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
 }
 
 }  // namespace tickerloom::test

@@ -2,6 +2,7 @@
 // A throw-away PKI for TLS tests: a CA to trust through SSL_CERT_FILE and server
 // certificates that are good, wrongly named, expired or issued by a CA nobody trusts.
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -38,5 +39,9 @@ struct TrustedCertificates : TestCertificates {
 
   std::optional<std::string> saved;  // SSL_CERT_FILE before, if it was set
 };
+
+// The UTC date a day before t, as YYYY-MM-DD: for certificates made at t, the day the expired
+// one ran out.
+std::string day_before(std::time_t t);
 
 }  // namespace tickerloom::test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/output_pipe.hpp"
+
 namespace terminal_test {
 
 using term::Buffer;
@@ -23,17 +25,7 @@ std::string update(const std::string& cells) { return "\x1b[?2026h" + std::strin
 // A pipe standing in for the terminal, with an adjustable size.
 class TerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
-    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
-  }
-  void TearDown() override {
-    ::close(read_fd_);
-    ::close(write_fd_);
-  }
+  void SetUp() override { ASSERT_TRUE(pipe_.ok()); }
 
   Terminal make() {
     auto terminal = Terminal::create(write_fd_, [this]() -> Result<Size> {
@@ -45,16 +37,10 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Everything written since the last call.
-  std::string output() {
-    std::string out;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string output() { return pipe_.take(); }
 
-  int read_fd_ = -1;
-  int write_fd_ = -1;
+  tickerloom::test::OutputPipe pipe_;
+  const int write_fd_ = pipe_.write_fd();
   Size size_{4, 2};
   bool size_fails_ = false;
 };

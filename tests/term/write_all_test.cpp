@@ -1,7 +1,6 @@
 #include "term/write_all.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -10,34 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/output_pipe.hpp"
+
 namespace write_all_test {
 
-// A pipe standing in for the terminal.
+// A pipe standing in for the terminal, of the system's size, which the large writes below fill.
 class WriteAllTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
-    ASSERT_EQ(::fcntl(read_fd_, F_SETFL, O_NONBLOCK), 0);
-  }
-  void TearDown() override {
-    ::close(read_fd_);
-    ::close(write_fd_);
-  }
+  void SetUp() override { ASSERT_TRUE(pipe_.ok()); }
 
   // Everything written since the last call.
-  std::string output() {
-    std::string out;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(read_fd_, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
-    return out;
-  }
+  std::string output() { return pipe_.take(); }
 
-  int read_fd_ = -1;
-  int write_fd_ = -1;
+  tickerloom::test::OutputPipe pipe_{tickerloom::test::OutputPipe::kSystemRoom};
+  const int read_fd_ = pipe_.read_fd();
+  const int write_fd_ = pipe_.write_fd();
 };
 
 TEST_F(WriteAllTest, PassesBytesThrough) {

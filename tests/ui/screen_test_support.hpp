@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,37 +15,11 @@
 
 namespace tickerloom::ui::test {
 
-// The SymbolRow fields the screen reads, each with a default, for designated initialisers.
-struct RowFields {
-  std::string sym;
-  double last = 0.0;
-  std::optional<double> chg = std::nullopt;
-  std::int64_t vol = 0;
-  std::optional<double> rvol = std::nullopt;
-  std::optional<double> gap = std::nullopt;
-  double hod = 0.0;
-  std::uint32_t hodc = 0;
-  double dvol = 0.0;
-  std::optional<std::string> sector = std::nullopt;
-  std::int64_t vpm = 0;
-};
+// The hand-built rows' fields, named test::RowFields where the screen tests meet them.
+using ::tickerloom::test::RowFields;
 
 // Inserts the row described by fields into the symbol map under its sym.
-inline void add(App& app, const RowFields& fields) {
-  SymbolRow row;
-  row.sym = fields.sym;
-  row.last = fields.last;
-  row.chg = fields.chg;
-  row.vol = fields.vol;
-  row.rvol = fields.rvol;
-  row.gap = fields.gap;
-  row.hod = fields.hod;
-  row.hodc = fields.hodc;
-  row.dvol = fields.dvol;
-  row.sector = fields.sector;
-  row.vpm = fields.vpm;
-  ::tickerloom::test::add_row(app.symbols, row);
-}
+inline void add(App& app, const RowFields& fields) { ::tickerloom::test::add_row(app.symbols, fields); }
 
 // The symbols of line y of buf, concatenated.
 inline std::string row_text(const term::Buffer& buf, std::uint16_t y) {
