@@ -83,12 +83,14 @@ void load_market(App& app) {
 
 // One update as the feed task applies it (the records refilled as a parse would, then
 // applied), 50 a second of simulated time. Arg: 0 applies the rows without any alerts code (the
-// client as it was before alerts), 1 as apply_ws_message does with alerts off, 2 with them on.
+// client as it was before alerts), 1 as apply_ws_message does with alerts off, 2 with them on,
+// 3 with them on and a four-condition scan in force.
 void BM_ApplyUpdate500(benchmark::State& state) {
   App app(50);
   load_market(app);
   const int mode = static_cast<int>(state.range(0));
-  set_alerts(app, mode == 2);
+  set_alerts(app, mode >= 2);
+  if (mode == 3) set_scan(app, *parse_scan("last 2-20 rvol>=2 float<20M chg>1"));
   WsMessage update;
   update.kind = MessageKind::Update;
   update.symbol_rows.resize(kUpdateRows);
@@ -118,7 +120,7 @@ void BM_ApplyUpdate500(benchmark::State& state) {
   state.counters["simulated_s"] =
       static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now - (SteadyTime{} + 1h)).count());
 }
-BENCHMARK(BM_ApplyUpdate500)->ArgName("alerts")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ApplyUpdate500)->ArgName("alerts")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The top-rows check after each frame that drew a table view: ten symbols compared with the
 // last ten, one of them new every frame (held back by its cooldown after the first minute).

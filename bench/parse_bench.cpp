@@ -17,6 +17,7 @@
 #include "state/app.hpp"
 #include "state/column_sort.hpp"
 #include "state/parse.hpp"
+#include "state/scan.hpp"
 #include "state/views.hpp"
 
 namespace {
@@ -219,6 +220,25 @@ BENCHMARK(BM_GetRows)
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1, 2, 3, 4, 5, 6, 7}, {0}})
     ->ArgsProduct({{10000}, {0, 7}, {1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// A four-condition scan of the kind a trader types in the morning, in force over a view.
+// Args: symbols, tab.
+void BM_GetRowsScan(benchmark::State& state) {
+  App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
+  app.tab = static_cast<std::size_t>(state.range(1));
+  app.search.clear();
+  app.scan = *parse_scan("last 2-20 rvol>=2 float<20M chg>1");
+  state.SetLabel(std::string(VIEWS[app.tab].label) + " scan " + app.scan->text);
+  std::size_t shown = 0;
+  for (auto _ : state) {
+    auto rows = get_rows(app);
+    shown = rows.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(shown);
+  app.scan.reset();  // the shared state goes back to the other benchmarks without a scan
+}
+BENCHMARK(BM_GetRowsScan)->ArgsProduct({{10000}, {0, 7}})->Unit(benchmark::kMicrosecond);
 
 // The same views sorted by a column. Args: symbols, tab, column (0..8: Last, Chg%, Vol, RVol,
 // Gap%, HOD, HOD#, $Vol, VPM), direction (0: largest first, 1: smallest first).

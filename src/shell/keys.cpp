@@ -9,6 +9,7 @@
 #include "state/app_alerts.hpp"
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
+#include "state/scan.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "ui/help.hpp"
@@ -49,6 +50,64 @@ void handle_search_key(const term::KeyEvent& key, App& app) {
   }
 }
 
+// While a scan is typed: every character is part of it; Enter tries it, Esc leaves the scan in
+// force, Up and Down bring back the scans applied before, newest first.
+void handle_scan_key(const term::KeyEvent& key, App& app) {
+  switch (key.code) {
+    case KeyCode::Char:
+      if ((key.mods & term::kControl) != 0) return;  // Ctrl-C and the like are no part of a scan
+      utf8::append(app.scan_text, key.ch);
+      break;
+    case KeyCode::Backspace:
+      if (!app.scan_text.empty()) app.scan_text.erase(utf8::char_start(app.scan_text, app.scan_text.size() - 1));
+      break;
+    case KeyCode::Up:
+      if (app.scan_history.empty()) return;
+      app.scan_recalled = app.scan_recalled ? std::min(*app.scan_recalled + 1, app.scan_history.size() - 1) : 0;
+      app.scan_text = app.scan_history[*app.scan_recalled];
+      app.scan_error.reset();
+      return;
+    case KeyCode::Down:
+      if (!app.scan_recalled) return;
+      // Past the newest the prompt is empty again.
+      if (*app.scan_recalled == 0) {
+        app.scan_recalled.reset();
+        app.scan_text.clear();
+      } else {
+        app.scan_text = app.scan_history[--*app.scan_recalled];
+      }
+      app.scan_error.reset();
+      return;
+    case KeyCode::Esc:
+      app.scan_mode = false;
+      app.scan_error.reset();
+      return;
+    case KeyCode::Enter: {
+      Result<Scan> scan = parse_scan(app.scan_text);
+      if (!scan) {
+        app.scan_error = std::move(scan.error().message);
+        return;
+      }
+      if (!scan->conditions.empty()) {
+        std::erase(app.scan_history, scan->text);
+        app.scan_history.insert(app.scan_history.begin(), scan->text);
+        set_scan(app, std::move(*scan));
+      } else {
+        set_scan(app, std::nullopt);
+      }
+      app.scan_mode = false;
+      app.scan_error.reset();
+      app.scan_recalled.reset();
+      return;
+    }
+    default:
+      return;
+  }
+  // An edit: the text is new, so is what may be wrong with it.
+  app.scan_error.reset();
+  app.scan_recalled.reset();
+}
+
 bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
   const bool is_char = key.code == KeyCode::Char;
   if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
@@ -77,6 +136,11 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       sort_next_column(app);
     } else if (key.ch == U'S') {
       reverse_sort(app);
+    } else if (key.ch == U'f') {
+      app.scan_mode = true;
+      app.scan_text.clear();
+      app.scan_error.reset();
+      app.scan_recalled.reset();
     } else if (key.ch == U'/') {
       app.search_mode = true;
       app.search.clear();
@@ -177,6 +241,10 @@ bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
   }
   if (app.search_mode) {
     handle_search_key(key, app);
+    return false;
+  }
+  if (app.scan_mode) {
+    handle_scan_key(key, app);
     return false;
   }
   return handle_normal_key(key, app, page_size);

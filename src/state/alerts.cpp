@@ -12,6 +12,8 @@ std::string_view event_text(AlertEvent event) {
       return "new high";
     case AlertEvent::TopRows:
       return "top 10";
+    case AlertEvent::ScanEntry:
+      return "enters scan";
   }
   return "";
 }
@@ -22,6 +24,10 @@ bool Alerts::check_new_high(SymbolId id, const SymbolRow& old, const SymbolRow& 
   // A first hod (old had none) is where the day starts, not a new high.
   const bool higher = row.hodc > old.hodc || (old.hod > 0.0 && row.hod > old.hod);
   return higher && raise(id, row, AlertEvent::NewHigh, now);
+}
+
+bool Alerts::enter_scan(SymbolId id, const SymbolRow& row, const AlertTime& now) {
+  return raise(id, row, AlertEvent::ScanEntry, now);
 }
 
 bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now) {

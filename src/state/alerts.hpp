@@ -28,9 +28,10 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 enum class AlertEvent : std::uint8_t {
   NewHigh,  // an update raised the symbol's hodc or hod
   TopRows,  // the symbol entered the first kTopRows rows of the view on screen
+  ScanEntry,  // an update made the symbol pass the scan in force
 };
 
-// How an event reads on screen: "new high", "top 10".
+// How an event reads on screen: "new high", "top 10", "enters scan".
 std::string_view event_text(AlertEvent event);
 
 // Rows at the top of a view that the top-rows event watches.
@@ -101,6 +102,10 @@ class Alerts {
   // higher hodc, or a higher hod where old had one above 0. Returns whether an alert was raised.
   bool check_new_high(SymbolId id, const SymbolRow& old, const SymbolRow& row, const AlertTime& now);
 
+  // Raises a scan-entry alert for row, of the symbol numbered id, which passes the scan in force
+  // where its previous row did not. Returns whether an alert was raised.
+  bool enter_scan(SymbolId id, const SymbolRow& row, const AlertTime& now);
+
   // Compares the top rows a frame showed with the last ones seen: when both are of the same
   // view and search, each symbol of shown not among the last raises a top-rows alert with its
   // row in rows (a symbol without one is skipped). Either way shown becomes the last seen.
@@ -149,7 +154,7 @@ class Alerts {
 
   std::deque<Alert> log_;  // newest first
   // By id, grown to the highest id that alerted: when each event last alerted (the cooldowns).
-  std::vector<std::array<std::optional<SteadyTime>, 2>> last_raised_;
+  std::vector<std::array<std::optional<SteadyTime>, 3>> last_raised_;
   // By id, grown to the highest id highlighted: when its highlight ends, if it has one.
   std::vector<std::optional<SteadyTime>> highlight_until_;
   std::deque<Highlight> highlights_;        // the highlights in the order raised, oldest first

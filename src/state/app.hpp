@@ -18,6 +18,7 @@
 #include "state/parse.hpp"
 #include "state/price_history.hpp"
 #include "state/records.hpp"
+#include "state/scan.hpp"
 #include "state/symbol_map.hpp"
 #include "state/update_signal.hpp"
 #include "state/watch_list.hpp"
@@ -43,6 +44,12 @@ struct ViewState {
   WatchList watch;             // the watched symbols, in the order watched
   std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
   std::optional<FrozenTable> frozen;   // the held rows of view tab while its table is frozen
+  std::optional<Scan> scan;            // the trader's scan narrowing views 0..7, while one is in force
+  bool scan_mode = false;              // true while the user types a scan
+  std::string scan_text;               // the scan as typed at the prompt
+  std::optional<std::string> scan_error;  // why the typed scan does not read, shown once Enter tried it
+  std::vector<std::string> scan_history;  // the texts of the scans applied in this run, newest first
+  std::optional<std::size_t> scan_recalled;  // the place in scan_history that Up/Down brought back
 
   bool operator==(const ViewState&) const = default;
 };

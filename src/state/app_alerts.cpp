@@ -1,5 +1,11 @@
 #include "state/app_alerts.hpp"
 
+#include <span>
+#include <vector>
+
+#include "state/freeze.hpp"
+#include "state/scan.hpp"
+
 namespace tickerloom {
 
 void set_alerts(App& app, bool on) {
@@ -9,17 +15,43 @@ void set_alerts(App& app, bool on) {
 }
 
 void apply_message(App& app, WsMessage& message, const AlertTime& now) {
-  if (app.alerts_on && message.kind == MessageKind::Update) {
-    // Compared before the rows are stored; a symbol new to the map has no high to break.
-    SymbolRow old;  // one record for every row, so its strings are made once
-    for (const SymbolRow& row : message.symbols()) {
-      if (const std::optional<std::size_t> slot = app.symbols.slot_of(row.sym)) {
-        app.symbols.row_into(*slot, old);
-        app.alerts.check_new_high(app.symbols.id(*slot), old, row, now);
-      }
+  if (!app.alerts_on || message.kind != MessageKind::Update) {
+    apply_message(app, message);
+    return;
+  }
+  const Scan* scan = app.scan && !app.scan->conditions.empty() ? &*app.scan : nullptr;
+  // Compared before the rows are stored; a symbol new to the map has no high to break. A
+  // symbol enters the scan when its new row passes and its old one did not (a symbol new to the
+  // map had none), so one that already passed never enters, whatever the baseline.
+  SymbolRow old;  // one record for every row, so its strings are made once
+  std::vector<std::size_t> entering;  // positions in the message of rows that enter the scan
+  const std::span<const SymbolRow> rows = message.symbols();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const SymbolRow& row = rows[i];
+    if (scan != nullptr && !scan_passes(*scan, row)) continue;
+    if (const std::optional<std::size_t> slot = app.symbols.slot_of(row.sym)) {
+      app.symbols.row_into(*slot, old);
+      app.alerts.check_new_high(app.symbols.id(*slot), old, row, now);
+      if (scan != nullptr && !scan_passes(*scan, old)) entering.push_back(i);
+    } else if (scan != nullptr) {
+      entering.push_back(i);
     }
   }
   apply_message(app, message);
+  // After the rows are stored, so a symbol new to the map has its id; the message keeps its
+  // records (swapped out only by a snapshot or an after-hours list).
+  for (std::size_t i : entering) {
+    const SymbolRow& row = message.symbols()[i];
+    if (const std::optional<SymbolId> id = app.symbols.id_of(row.sym)) app.alerts.enter_scan(*id, row, now);
+  }
+}
+
+void set_scan(App& app, std::optional<Scan> scan) {
+  if (scan && scan->conditions.empty()) scan.reset();
+  app.scan = std::move(scan);
+  app.scroll = 0;
+  app.alerts.reset_top();  // rows that come to the top by the scan are no alert
+  if (frozen_table(app) != nullptr) narrow_frozen(app);
 }
 
 bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now) {

@@ -2,6 +2,7 @@
 // How alerts meet the state: turning them on and off, the new-high check on the way in of an
 // update, the top-rows check of what a frame showed, and what the screen shows of them.
 
+#include <optional>
 #include <string_view>
 
 #include "state/alerts.hpp"
@@ -16,9 +17,17 @@ void set_alerts(App& app, bool on);
 
 // Applies message as apply_message(App&, WsMessage&) does; while alerts are on, an update
 // first raises a new-high alert, dated now, for each of its rows that is higher than the row
-// it replaces. Costs one lookup per row of an update while alerts are on, nothing more while
-// they are off.
+// it replaces, and while a scan is in force only for rows that pass it, and a scan-entry alert
+// for each row that passes it where the row it replaces did not. Costs one lookup per row of an
+// update while alerts are on (with a scan, for the rows that pass it), nothing more while they
+// are off.
 void apply_message(App& app, WsMessage& message, const AlertTime& now);
+
+// Puts scan in force over views 0..7, or clears it when there is none or it has no conditions.
+// The table shows its first row, the top rows start afresh and a frozen table is narrowed once.
+// Symbols that pass the new scan never alert for entering it: only an update that makes a row
+// pass where it did not does.
+void set_scan(App& app, std::optional<Scan> scan);
 
 // Checks the top rows a frame showed (ShownTop) while alerts are on. Rows drawn from other
 // data than the state now holds (a message landed since the frame) are passed over: the next

@@ -7,6 +7,7 @@
 
 #include "state/app.hpp"
 #include "state/app_watch.hpp"
+#include "state/scan.hpp"
 #include "state/search.hpp"
 #include "state/views.hpp"
 
@@ -101,6 +102,14 @@ void order_frozen(App& app) {
   FrozenTable& table = *app.frozen;
   const ColumnSort sort = app.sorts[table.tab];
   table.order = table.tab == kAfterHoursTab ? order_of(table.ah_rows, sort) : order_of(table.rows, sort);
+}
+
+void narrow_frozen(App& app) {
+  if (!app.frozen || app.frozen->tab >= VIEWS.size() || !app.scan) return;
+  const Scan& scan = *app.scan;
+  std::erase_if(app.frozen->rows, [&scan](const HeldRow<SymbolRow>& h) { return !scan_passes(scan, h.row); });
+  // The frozen order restarts from the rows kept; the view's sort then re-orders them.
+  order_frozen(app);
 }
 
 std::vector<const HeldRow<SymbolRow>*> held_rows(const App& app) {

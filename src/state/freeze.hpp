@@ -46,6 +46,10 @@ void refresh_frozen(App& app);
 // is the order they were frozen in.
 void order_frozen(App& app);
 
+// Drops the held rows of a frozen view 0..7 that fail the scan in force, as their values stand
+// now, once: a new scan narrows a frozen table but brings no symbol into it.
+void narrow_frozen(App& app);
+
 // The held rows shown, in order, that match the current search: pointers into app.frozen,
 // valid while it stays unchanged. Empty while not frozen.
 std::vector<const HeldRow<SymbolRow>*> held_rows(const App& app);

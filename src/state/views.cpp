@@ -10,6 +10,7 @@
 #include "state/app_watch.hpp"
 #include "state/column_sort.hpp"
 #include "state/freeze.hpp"
+#include "state/scan.hpp"
 #include "state/search.hpp"
 
 namespace tickerloom {
@@ -20,6 +21,12 @@ bool losers_filter(const SymbolRow& row) { return row.chg && *row.chg < 0.0; }
 bool hod_filter(const SymbolRow& row) { return row.hodc != 0; }
 
 namespace {
+
+// The scan in force over views 0..7 prepared for the map's rows, or none.
+std::optional<ScanMatcher> scan_matcher(const App& app) {
+  if (!app.scan || app.scan->conditions.empty()) return std::nullopt;
+  return std::optional<ScanMatcher>(std::in_place, *app.scan, app.symbols);
+}
 
 // Calls body with a predicate on a slot of the symbol map that says whether the row passes
 // the view's filter and has a positive last price, read from the compact columns for the
@@ -74,6 +81,7 @@ std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyA
   const SymbolMap& map = app.symbols;
   const SearchQuery query(app.search);
   const bool searching = !query.empty();
+  const std::optional<ScanMatcher> scan = scan_matcher(app);
   const bool ascending = view.ascending;
   const auto before = [ascending](const Candidate<K>& a, const Candidate<K>& b) {
     const int order = three_way(a.key, b.key);
@@ -96,6 +104,7 @@ std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyA
     if (!pass(slot)) continue;
     const Candidate<K> c{key_at(slot), slot};
     if (bounded && !before(c, bound)) continue;
+    if (scan && !scan->passes(slot)) continue;
     if (searching && !query.matches(map.sym(slot), map.name(slot))) continue;
     buffer.push_back(c);
     if (buffer.size() == limit) {
@@ -231,7 +240,24 @@ std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::stri
   if (!found || tab >= VIEWS.size()) return std::nullopt;
   const std::size_t slot = *found;
   const ViewSpec& view = VIEWS[tab];
-  return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
+  return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) -> std::optional<std::size_t> {
+    const std::optional<ScanMatcher> scan = scan_matcher(app);
+    if (scan) {
+      // With a scan the place counts only the rows that pass it: fewer, so worth a branch.
+      if (!scan->passes(slot)) return std::nullopt;
+      const auto passing = [&](auto pass) -> std::optional<std::size_t> {
+        if (!pass(slot)) return std::nullopt;
+        const auto key = key_at(slot);
+        const int ahead = view.ascending ? -1 : 1;
+        std::size_t place = 0;
+        for (std::size_t i = 0; i < map.size(); ++i) {
+          const int order = three_way(key_at(i), key);
+          if (((order == ahead) || (order == 0 && i < slot)) && pass(i) && scan->passes(i)) ++place;
+        }
+        return place;
+      };
+      return with_pass(map, view.filter, passing);
+    }
     return with_pass(map, view.filter, [&](auto pass) -> std::optional<std::size_t> {
       if (!pass(slot)) return std::nullopt;
       const auto key = key_at(slot);
@@ -265,9 +291,11 @@ std::size_t total_rows(const App& app) {
   // The length after the cap: counting can stop once the cap is reached.
   const SymbolMap& map = app.symbols;
   const std::size_t total = map.size();
+  const std::optional<ScanMatcher> scan = scan_matcher(app);
   with_pass(map, view.filter, [&](auto pass) {
     for (std::size_t slot = 0; slot < total && count < app.max_rows; ++slot) {
       if (!pass(slot)) continue;
+      if (scan && !scan->passes(slot)) continue;
       if (query.empty() || query.matches(map.sym(slot), map.name(slot))) ++count;
     }
   });

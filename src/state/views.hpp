@@ -56,7 +56,7 @@ inline constexpr std::size_t kAfterHoursTab = 8;
 inline constexpr std::size_t kWatchTab = 9;
 
 // Copies of the rows of view app.tab (0..7) in the view's own order: filtered, priced above 0,
-// matching the search, ordered as a stable sort over the map's walk would order them, at most
+// passing the scan in force, matching the search, ordered as a stable sort over the map's walk would order them, at most
 // max_rows. The user's sort and a freeze play no part.
 std::vector<SymbolRow> own_rows(const App& app);
 
@@ -84,9 +84,9 @@ std::size_t total_rows(const App& app);
 // The symbols of the rows the current view shows, in its order.
 std::vector<std::string> view_symbols(const App& app);
 
-// Where sym stands in the order of view tab (0..7) over all rows, the search and the row cap
-// aside: 0 for the first; none when the view's filter or price test leaves it out, or it has no
-// row. Where own_rows shows it, this is its index there.
+// Where sym stands in the order of view tab (0..7) over all rows that pass the scan in force,
+// the search and the row cap aside: 0 for the first; none when the view's filter, price test or
+// the scan leaves it out, or it has no row. Where own_rows shows it, this is its index there.
 std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym);
 
 }  // namespace tickerloom

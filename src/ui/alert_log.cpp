@@ -25,12 +25,15 @@ term::Line header() {
                       styles::kMuted}});
 }
 
+// An event's name in its column: the border's words where they fit.
+std::string_view log_event(AlertEvent event) { return event == AlertEvent::ScanEntry ? "in scan" : event_text(event); }
+
 term::Line alert_line(const Alert& alert) {
   std::vector<term::Span> spans;
   spans.emplace_back(pad_to(alert.clock, 8) + "  ", styles::kMuted);
   // A symbol longer than its column is cut; by bytes, which never leaves more cells.
   spans.emplace_back(pad_to(utf8::cut(alert.sym, kSym), kSym), styles::kSymbolCell);
-  spans.emplace_back(" " + pad_to(event_text(alert.event), kEvent),
+  spans.emplace_back(" " + pad_to(log_event(alert.event), kEvent),
                      alert.event == AlertEvent::NewHigh ? styles::kYellow : styles::kCyan);
   spans.emplace_back(" " + right_to(fit_price(alert.last, kLast), kLast));
   if (alert.chg) {

@@ -65,6 +65,7 @@ std::vector<term::Line> help_lines() {
       entry("/ Esc", "search symbol or name, Enter keeps it; Esc clears it"),
       entry("Enter click", "a symbol's detail: Enter the first row shown, a click any row"),
       entry("  in detail", "↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close"),
+      entry("f", "scan views 1-8: last 2-20 rvol>=2; ↑↓ earlier; empty clears"),
       entry("Space s S", "freeze the rows (again: let go); s sort by next column ▼, S ▲"),
       entry("? q Ctrl-C", "this help (?, Esc or q closes it); q or Ctrl-C quits"),
       entry("  in help", "↑↓ k j a line, PgUp PgDn a page, once taller than the screen"),

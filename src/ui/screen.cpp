@@ -43,7 +43,7 @@ std::optional<std::size_t> tab_at(const App& app, term::Rect screen, std::uint16
   const auto panel = table_panel_layout(screen_layout(screen).lower);
   if (!panel || !panel->bar.contains(column, row)) return std::nullopt;
   const std::size_t x = column - panel->bar.x;
-  for (const TabLabel& label : tab_labels(app)) {
+  for (const TabLabel& label : tab_labels(app, panel->bar.width)) {
     if (x >= label.begin && x < label.end) return label.tab;
   }
   return std::nullopt;

@@ -18,8 +18,35 @@ struct Segment {
   std::optional<std::size_t> tab;
 };
 
+// The cells of segments.
+std::size_t width_of(const std::vector<Segment>& segments) {
+  std::size_t width = 0;
+  for (const Segment& segment : segments) width += term::display_width(segment.span.content);
+  return width;
+}
+
+// Drops tab labels, the last first, until the scan prompt and its error fit in width: what is
+// wrong with the text is always seen whole. The labels lead the bar, with a blank or two
+// between them and after the last.
+void make_room_for_prompt(std::vector<Segment>& segments, std::size_t width) {
+  std::size_t labels_end = 0;  // one past the last label
+  while (labels_end < segments.size() && (segments[labels_end].tab || segments[labels_end].span.content == " ")) {
+    ++labels_end;
+  }
+  while (labels_end > 0 && width_of(segments) > width) {
+    // A label and the blank before it (the first label has none); then, with no label left,
+    // the blanks before the prompt.
+    std::size_t from = labels_end - 1;
+    if (from > 0 && !segments[from - 1].tab) --from;
+    segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(from),
+                   segments.begin() + static_cast<std::ptrdiff_t>(labels_end));
+    labels_end = from;
+    if (labels_end == 0 && !segments.empty() && segments.front().span.content == "  ") segments.erase(segments.begin());
+  }
+}
+
 // The bar's pieces in order; both the drawing and the click positions come from here.
-std::vector<Segment> tab_bar_segments(const App& app) {
+std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
   std::vector<Segment> segments;
   segments.reserve(2 * VIEWS.size() + 8);
   for (std::size_t i = 0; i < VIEWS.size(); ++i) {
@@ -41,11 +68,37 @@ std::vector<Segment> tab_bar_segments(const App& app) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Frozen", styles::kFrozenNote}, std::nullopt});
   };
-  if (app.search_mode) {
+  // The scan's note leads the notes, before "Frozen"; it too comes after a prompt.
+  const auto scan_note = [&segments, &app] {
+    if (!app.scan) return;
+    segments.push_back({"  ", std::nullopt});
+    segments.push_back({{"Scan: " + app.scan->text, styles::kCyan}, std::nullopt});
+  };
+  if (app.scan_mode) {
+    segments.push_back({"  ", std::nullopt});
+    segments.push_back({{"Scan: " + app.scan_text + "_", styles::kYellow}, std::nullopt});
+    if (app.scan_error) {
+      segments.push_back({"  ", std::nullopt});
+      segments.push_back({{*app.scan_error, styles::kRed}, std::nullopt});
+    }
+    const std::size_t prompt_end = segments.size();
+    if (frozen) frozen_note();
+    if (!app.search.empty()) {
+      segments.push_back({"  ", std::nullopt});
+      segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+    }
+    // The notes after the prompt are cut at the edge; only the prompt makes the labels give way.
+    std::vector<Segment> notes(segments.begin() + static_cast<std::ptrdiff_t>(prompt_end), segments.end());
+    segments.resize(prompt_end);
+    make_room_for_prompt(segments, width);
+    segments.insert(segments.end(), notes.begin(), notes.end());
+  } else if (app.search_mode) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});
+    scan_note();
     if (frozen) frozen_note();
   } else {
+    scan_note();
     if (frozen) frozen_note();
     if (!app.search.empty()) {
       segments.push_back({"  ", std::nullopt});
@@ -57,16 +110,16 @@ std::vector<Segment> tab_bar_segments(const App& app) {
 
 }  // namespace
 
-term::Line tab_bar_line(const App& app) {
+term::Line tab_bar_line(const App& app, std::size_t width) {
   std::vector<term::Span> spans;
-  for (Segment& segment : tab_bar_segments(app)) spans.push_back(std::move(segment.span));
+  for (Segment& segment : tab_bar_segments(app, width)) spans.push_back(std::move(segment.span));
   return term::Line(std::move(spans));
 }
 
-std::vector<TabLabel> tab_labels(const App& app) {
+std::vector<TabLabel> tab_labels(const App& app, std::size_t width) {
   std::vector<TabLabel> labels;
   std::size_t x = 0;
-  for (const Segment& segment : tab_bar_segments(app)) {
+  for (const Segment& segment : tab_bar_segments(app, width)) {
     const std::size_t width = term::display_width(segment.span.content);
     if (segment.tab) labels.push_back(TabLabel{*segment.tab, x, x + width});
     x += width;
@@ -75,7 +128,7 @@ std::vector<TabLabel> tab_labels(const App& app) {
 }
 
 void render_tab_bar(const App& app, term::Rect area, term::Buffer& buf) {
-  term::render_line(tab_bar_line(app), area, buf);
+  term::render_line(tab_bar_line(app, area.width), area, buf);
 }
 
 }  // namespace tickerloom::ui

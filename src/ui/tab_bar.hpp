@@ -2,6 +2,7 @@
 // The tab bar of the scanner panel: the nine views, then the search prompt or filter note.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "state/app.hpp"
@@ -14,8 +15,11 @@ namespace tickerloom::ui {
 // "[1:Volume] … [8:All] [9:AH]" (and " [0:Watch]" while a symbol is watched) with the selected
 // tab highlighted, followed by "  Search: <text>_" while typing or "  Filter: <text>" once a
 // search is in force; while the view's table is frozen, "  Frozen" before the filter note or
-// after the prompt.
-term::Line tab_bar_line(const App& app);
+// after the prompt; while a scan is in force, "  Scan: <text>" before those notes (after a
+// search prompt). While a scan is typed, "  Scan: <text>_" and, once Enter found it wrong, what
+// is wrong in red take the prompt's place, and tab labels give way, the last first, so that
+// they fit in width cells.
+term::Line tab_bar_line(const App& app, std::size_t width = SIZE_MAX);
 
 // Where one tab label sits on the bar: cells [begin, end) counted from the bar's left end.
 struct TabLabel {
@@ -24,8 +28,8 @@ struct TabLabel {
   std::size_t end;    // one past its last cell
 };
 
-// The labels of tab_bar_line(app), left to right, where they are drawn.
-std::vector<TabLabel> tab_labels(const App& app);
+// The labels of tab_bar_line(app, width), left to right, where they are drawn.
+std::vector<TabLabel> tab_labels(const App& app, std::size_t width = SIZE_MAX);
 
 // Draws the tab bar on the first line of area, cut at its right end.
 void render_tab_bar(const App& app, term::Rect area, term::Buffer& buf);

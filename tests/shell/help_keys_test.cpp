@@ -12,6 +12,7 @@
 #include "ui/screen.hpp"
 #include "ui/screen_test_support.hpp"
 #include "support/app_rows.hpp"
+#include "support/overlay_keys.hpp"
 
 namespace tickerloom {
 namespace help_keys_test {
@@ -37,42 +38,14 @@ TEST(HelpKeys, QuestionMarkOpensInNormalModeAndIsTypedWhileSearching) {
 }
 
 TEST(HelpKeys, EachClosingKeyClosesWithoutQuitting) {
-  struct Case {
-    const char* name;
-    KeyEvent key;
-  };
-  const Case cases[] = {
-      {"?", char_key(U'?')},
-      {"Esc", code_key(KeyCode::Esc)},
-      {"q", char_key(U'q')},
-      {"alt-q", char_key(U'q', term::kAlt)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    App app(50);
-    app.help_open = true;
-    app.search = "keep";  // Esc closes the help only; the search stays
-    app.scroll = 4;
-    EXPECT_FALSE(handle_key(c.key, app, 20));
-    EXPECT_FALSE(app.help_open);
-    EXPECT_EQ(app.search, "keep");
-    EXPECT_EQ(app.scroll, 4u);
-  }
+  test::expect_each_closing_key_closes({"?", char_key(U'?')}, &ViewState::help_open);
 }
 
 // Makes app a view state that no key may change while the help is open, but for its scroll.
-void make_busy(App& app) {
-  SymbolRow row;
-  row.last = 1;
-  for (char s : std::string("ABCDEFGH")) {
-    row.sym = std::string(1, s);
-    test::add_row(app.symbols, row);
-  }
+void make_busy_with_help(App& app) {
+  test::make_busy(app);
   app.help_open = true;
   app.help_scroll = 1;
-  app.tab = 1;
-  app.scroll = 2;
-  app.search = "x";
 }
 
 TEST(HelpKeys, EveryOtherKeyIsInertWhileOpen) {
@@ -92,7 +65,7 @@ TEST(HelpKeys, EveryOtherKeyIsInertWhileOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    make_busy(app);
+    make_busy_with_help(app);
     const ViewState before = app;
     EXPECT_FALSE(handle_key(c.key, app, 3));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
@@ -103,7 +76,7 @@ TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
   for (const KeyEvent key : {code_key(KeyCode::Down), code_key(KeyCode::Up), char_key(U'j'), char_key(U'k'),
                              code_key(KeyCode::PageDown), code_key(KeyCode::PageUp)}) {
     App app(50);
-    make_busy(app);
+    make_busy_with_help(app);
     ViewState before = app;
     EXPECT_FALSE(handle_key(key, app, 13));
     EXPECT_NE(app.help_scroll, before.help_scroll);
@@ -112,8 +85,8 @@ TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
   }
 }
 
-TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsThreeHiddenLines) {
-  // help_test pins the lines: 25 of them, 22 inside the box at 80x24.
+TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsFourHiddenLines) {
+  // help_test pins the lines: 26 of them, 22 inside the box at 80x24.
   const std::size_t page = ui::table_page_size(term::Rect{0, 0, 80, 24});
   struct Step {
     const char* name;
@@ -122,10 +95,11 @@ TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsThreeHiddenLines) {
   };
   const Step steps[] = {
       {"Down", code_key(KeyCode::Down), 1},     {"j", char_key(U'j'), 2},
-      {"Down to the end", code_key(KeyCode::Down), 3}, {"Down stops", code_key(KeyCode::Down), 3},
-      {"j stops", char_key(U'j'), 3},           {"k", char_key(U'k'), 2},
-      {"Up", code_key(KeyCode::Up), 1},         {"PageDown to the end", code_key(KeyCode::PageDown), 3},
-      {"PageDown stops", code_key(KeyCode::PageDown), 3}, {"PageUp to the top", code_key(KeyCode::PageUp), 0},
+      {"Down", code_key(KeyCode::Down), 3},     {"Down to the end", code_key(KeyCode::Down), 4},
+      {"Down stops", code_key(KeyCode::Down), 4}, {"j stops", char_key(U'j'), 4},
+      {"k", char_key(U'k'), 3},                 {"Up", code_key(KeyCode::Up), 2},
+      {"PageDown to the end", code_key(KeyCode::PageDown), 4},
+      {"PageDown stops", code_key(KeyCode::PageDown), 4}, {"PageUp to the top", code_key(KeyCode::PageUp), 0},
       {"Up stops", code_key(KeyCode::Up), 0},   {"k stops", char_key(U'k'), 0},
   };
   App app(50);
@@ -150,8 +124,8 @@ TEST(HelpKeys, ScrollingStartsFromWhatTheScreenShows) {
       {"tall: Down stays at the top", 40, 0, code_key(KeyCode::Down), 0},
       {"tall: PageDown stays at the top", 40, 0, code_key(KeyCode::PageDown), 0},
       {"tall: Up from a lower screen's scroll", 40, 3, code_key(KeyCode::Up), 0},
-      {"80x24: Up from past the end moves at once", 24, 10, code_key(KeyCode::Up), 2},
-      {"80x24: Down from past the end", 24, 10, code_key(KeyCode::Down), 3},
+      {"80x24: Up from past the end moves at once", 24, 10, code_key(KeyCode::Up), 3},
+      {"80x24: Down from past the end", 24, 10, code_key(KeyCode::Down), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

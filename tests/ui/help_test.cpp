@@ -156,6 +156,7 @@ const std::vector<std::string> kHelpText = {
     "  / Esc        search symbol or name, Enter keeps it; Esc clears it",
     "  Enter click  a symbol's detail: Enter the first row shown, a click any row",
     "    in detail  ↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close",
+    "  f            scan views 1-8: last 2-20 rvol>=2; ↑↓ earlier; empty clears",
     "  Space s S    freeze the rows (again: let go); s sort by next column ▼, S ▲",
     "  ? q Ctrl-C   this help (?, Esc or q closes it); q or Ctrl-C quits",
     "    in help    ↑↓ k j a line, PgUp PgDn a page, once taller than the screen",
@@ -245,8 +246,8 @@ TEST(HelpScroll, AnEightyByTwentyFourScreenScrollsToTheLastLineWithMarks) {
   const Case cases[] = {
       {"top: more below only", 0, 0, false, true},
       {"a line down: marks at both ends", 1, 1, true, true},
-      {"the last line at the bottom: more above only", 3, 3, true, false},
-      {"a scroll past the end draws the end", 40, 3, true, false},
+      {"the last line at the bottom: more above only", 4, 4, true, false},
+      {"a scroll past the end draws the end", 40, 4, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,13 +268,13 @@ TEST(HelpScroll, WhereEveryLineFitsNothingScrollsAndNoMarkShows) {
   const Case cases[] = {
       {"100x40", Rect{0, 0, 100, 40}, 0},
       {"100x40 scrolled on a lower screen before", Rect{0, 0, 100, 40}, 3},
-      {"80x27, the box's own height", Rect{0, 0, 80, 27}, 2},
+      {"80x28, the box's own height", Rect{0, 0, 80, 28}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Buffer buf = help_on(c.screen, c.scroll);
     const std::size_t margin = (c.screen.width - 80) / 2;
-    const std::size_t above = (c.screen.height - 27) / 2;
+    const std::size_t above = (c.screen.height - 28) / 2;
     std::vector<std::string> expected(above, std::string(c.screen.width, ' '));
     for (const std::string& line : box(0, kHelpText.size(), false, false)) {
       expected.push_back(std::string(margin, ' ') + line + std::string(margin, ' '));
