@@ -205,7 +205,7 @@ asio::awaitable<Result<void>> QuicConnection::drive(const std::function<bool()>&
           if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
           // A closed UDP port answers with ICMP, which the connected socket reports here.
           if (errno == ECONNREFUSED) {
-            co_return fail("connection refused by " + host_port_text(server_name_, std::to_string(remote_.port())));
+            co_return fail("connection refused by " + address_text());
           }
           co_return fail(system_message(errno));
         }
@@ -268,6 +268,10 @@ Result<void> QuicConnection::write_packets() {
   return {};
 }
 
+std::string QuicConnection::address_text() const {
+  return host_port_text(server_name_, std::to_string(remote_.port()));
+}
+
 QuicFeedStats QuicConnection::stats() const {
   QuicFeedStats out;
   ngtcp2_conn_info info{};
@@ -278,12 +282,7 @@ QuicFeedStats QuicConnection::stats() const {
   }
   out.packets_sent = packets_sent_;
   out.packets_received = packets_received_;
-  const FeedStreams::StreamCounts& streams = streams_.counts();
-  out.streams_received = streams.received;
-  out.skipped_reset = streams.skipped_reset;
-  out.skipped_short = streams.skipped_short;
-  out.skipped_oversized = streams.skipped_oversized;
-  out.given_up = streams.given_up;
+  out.streams = streams_.counts();
   return out;
 }
 
@@ -319,14 +318,14 @@ Error QuicConnection::connection_error(int rv) {
       text = silence_text(idle_limit(conn_.get()));
       break;
     case NGTCP2_ERR_HANDSHAKE_TIMEOUT:
-      text = no_answer_text(host_port_text(server_name_, std::to_string(remote_.port())),
+      text = no_answer_text(address_text(),
                             handshake_timeout_);
       break;
     case NGTCP2_ERR_CRYPTO:
       // The certificate check's own words, or the alert the TLS stack failed with.
       text = !tls_error_.empty() ? tls_error_
                                  : "TLS handshake with " +
-                                       host_port_text(server_name_, std::to_string(remote_.port())) +
+                                       address_text() +
                                        " failed: " + alert_text();
       break;
     case NGTCP2_ERR_CALLBACK_FAILURE:

@@ -86,6 +86,8 @@ class QuicConnection : private QuicStreamControl {
   void arm_timer();
   // Ends the connection with the library's error rv: remembers the text and the close code.
   Error connection_error(int rv);
+  // The server as its URL names it, for texts: "feed.host:4433".
+  std::string address_text() const;
   // The TLS alert the handshake failed with, in words.
   std::string alert_text();
 

@@ -17,6 +17,7 @@
 
 #include "feed/quic_auth.hpp"
 #include "feed/quic_frame.hpp"
+#include "state/feed_status.hpp"
 
 namespace tickerloom::feed {
 
@@ -44,15 +45,7 @@ class FeedStreams {
   using Clock = std::chrono::steady_clock;
 
   // What became of the server's streams so far, for the feed's figures.
-  struct StreamCounts {
-    std::uint64_t received = 0;           // server streams opened
-    std::uint64_t skipped_reset = 0;      // reset by the server before their frame was whole
-    std::uint64_t skipped_short = 0;      // ended before their frame was whole
-    std::uint64_t skipped_oversized = 0;  // announced more than kMaxFramePayload bytes
-    std::uint64_t given_up = 0;           // stream IDs that stayed silent while later ones waited
-
-    bool operator==(const StreamCounts&) const = default;
-  };
+  using StreamCounts = QuicStreamCounts;
 
   // control receives the flow-control credits and releases; it must outlive this object.
   // gap_wait is how long a stream ID may show nothing while later streams wait before the

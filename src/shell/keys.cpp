@@ -91,10 +91,8 @@ void handle_scan_key(const term::KeyEvent& key, App& app) {
       if (!scan->conditions.empty()) {
         std::erase(app.scan_history, scan->text);
         app.scan_history.insert(app.scan_history.begin(), scan->text);
-        set_scan(app, std::move(*scan));
-      } else {
-        set_scan(app, std::nullopt);
       }
+      set_scan(app, std::move(*scan));  // one without conditions clears the scan
       app.scan_mode = false;
       app.scan_error.reset();
       app.scan_recalled.reset();

@@ -44,7 +44,7 @@ struct ViewState {
   WatchList watch;             // the watched symbols, in the order watched
   std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
   std::optional<FrozenTable> frozen;   // the held rows of view tab while its table is frozen
-  std::optional<Scan> scan;            // the trader's scan narrowing views 0..7, while one is in force
+  std::optional<Scan> scan;            // the trader's scan narrowing views 0..7 (never one without conditions; set_scan)
   bool scan_mode = false;              // true while the user types a scan
   std::string scan_text;               // the scan as typed at the prompt
   std::optional<std::string> scan_error;  // why the typed scan does not read, shown once Enter tried it
@@ -71,7 +71,8 @@ struct App : ViewState {
   std::vector<SymbolRow> kept_rows;  // the last rows of watched symbols and of the detail's that left the feed
 };
 
-// The App behind its one mutex; every access to app holds m.
+// The App behind its one mutex; every access to app holds m, but for the feed task counting
+// its traffic (app.feed.traffic, atomics made for that).
 struct Shared {
   // Builds the initial App with the given row cap.
   explicit Shared(std::size_t row_cap) : app(row_cap) {}

@@ -19,7 +19,7 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
     apply_message(app, message);
     return;
   }
-  const Scan* scan = app.scan && !app.scan->conditions.empty() ? &*app.scan : nullptr;
+  const Scan* scan = app.scan ? &*app.scan : nullptr;
   // Compared before the rows are stored; a symbol new to the map has no high to break. A
   // symbol enters the scan when its new row passes and its old one did not (a symbol new to the
   // map had none), so one that already passed never enters, whatever the baseline.

@@ -54,17 +54,24 @@ class FeedTraffic {
   std::array<std::atomic<std::uint64_t>, kRateSeconds + 1> seconds_{};
 };
 
+// What became of the server-opened streams of one QUIC connection.
+struct QuicStreamCounts {
+  std::uint64_t received = 0;           // server streams opened
+  std::uint64_t skipped_reset = 0;      // reset by the server before their frame was whole
+  std::uint64_t skipped_short = 0;      // ended before their frame was whole
+  std::uint64_t skipped_oversized = 0;  // announced more than the payload limit
+  std::uint64_t given_up = 0;           // stream IDs that stayed silent while later ones waited
+
+  bool operator==(const QuicStreamCounts&) const = default;
+};
+
 // QUIC figures of the current attempt, as far as the library and the client know them.
 struct QuicFeedStats {
   std::optional<std::chrono::microseconds> smoothed_rtt;  // none before a first sample
   std::uint64_t packets_sent = 0;                          // datagrams the client sent
   std::uint64_t packets_received = 0;                      // datagrams the client took in
   std::optional<std::uint64_t> packets_lost;               // none when the library does not say
-  std::uint64_t streams_received = 0;                      // server streams opened
-  std::uint64_t skipped_reset = 0;       // streams the server reset before their frame was whole
-  std::uint64_t skipped_short = 0;       // streams that ended before their frame was whole
-  std::uint64_t skipped_oversized = 0;   // frames announcing more than the payload limit
-  std::uint64_t given_up = 0;            // stream IDs that never came while later ones waited
+  QuicStreamCounts streams;                                // the server streams so far
 
   bool operator==(const QuicFeedStats&) const = default;
 };

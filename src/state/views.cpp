@@ -24,7 +24,7 @@ namespace {
 
 // The scan in force over views 0..7 prepared for the map's rows, or none.
 std::optional<ScanMatcher> scan_matcher(const App& app) {
-  if (!app.scan || app.scan->conditions.empty()) return std::nullopt;
+  if (!app.scan) return std::nullopt;
   return std::optional<ScanMatcher>(std::in_place, *app.scan, app.symbols);
 }
 
@@ -240,36 +240,26 @@ std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::stri
   if (!found || tab >= VIEWS.size()) return std::nullopt;
   const std::size_t slot = *found;
   const ViewSpec& view = VIEWS[tab];
-  return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) -> std::optional<std::size_t> {
-    const std::optional<ScanMatcher> scan = scan_matcher(app);
-    if (scan) {
-      // With a scan the place counts only the rows that pass it: fewer, so worth a branch.
-      if (!scan->passes(slot)) return std::nullopt;
-      const auto passing = [&](auto pass) -> std::optional<std::size_t> {
-        if (!pass(slot)) return std::nullopt;
-        const auto key = key_at(slot);
-        const int ahead = view.ascending ? -1 : 1;
-        std::size_t place = 0;
-        for (std::size_t i = 0; i < map.size(); ++i) {
-          const int order = three_way(key_at(i), key);
-          if (((order == ahead) || (order == 0 && i < slot)) && pass(i) && scan->passes(i)) ++place;
-        }
-        return place;
-      };
-      return with_pass(map, view.filter, passing);
-    }
-    return with_pass(map, view.filter, [&](auto pass) -> std::optional<std::size_t> {
-      if (!pass(slot)) return std::nullopt;
+  const std::optional<ScanMatcher> scan = scan_matcher(app);
+  return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
+    // Rows that pass and come first, ties by slot as the stable sort over the walk breaks them.
+    const auto place_among = [&](auto pass, auto in_scan) -> std::optional<std::size_t> {
+      if (!pass(slot) || !in_scan(slot)) return std::nullopt;
       const auto key = key_at(slot);
       const int ahead = view.ascending ? -1 : 1;  // the sign of a row's order before this one
       std::size_t place = 0;
-      // Counted without branches (the outcomes are random, so branches would mispredict): rows
-      // that pass and come first, ties by slot as the stable sort over the walk breaks them.
       for (std::size_t i = 0; i < map.size(); ++i) {
         const int order = three_way(key_at(i), key);
-        place += static_cast<std::size_t>(pass(i) & ((order == ahead) | ((order == 0) & (i < slot))));
+        // Without branches (the outcomes are random, so branches would mispredict); without a
+        // scan in_scan is a constant true. A scan is asked only for rows counted otherwise.
+        const bool before = pass(i) & ((order == ahead) | ((order == 0) & (i < slot)));
+        place += static_cast<std::size_t>(before && in_scan(i));
       }
       return place;
+    };
+    return with_pass(map, view.filter, [&](auto pass) {
+      return scan ? place_among(pass, [&](std::size_t i) { return scan->passes(i); })
+                  : place_among(pass, [](std::size_t) { return true; });
     });
   });
 }

@@ -91,11 +91,12 @@ void add_quic_lines(const QuicFeedStats& quic, std::vector<term::Line>& lines) {
           " received";
   if (quic.packets_lost) path += ", " + std::to_string(*quic.packets_lost) + " lost";
   lines.push_back(row("QUIC", path));
-  lines.push_back(row("Streams", std::to_string(quic.streams_received) + " received; skipped " +
-                                     std::to_string(quic.skipped_reset) + " reset, " +
-                                     std::to_string(quic.skipped_short) + " short, " +
-                                     std::to_string(quic.skipped_oversized) + " oversized, " +
-                                     std::to_string(quic.given_up) + " never came"));
+  const QuicStreamCounts& streams = quic.streams;
+  lines.push_back(row("Streams", std::to_string(streams.received) + " received; skipped " +
+                                     std::to_string(streams.skipped_reset) + " reset, " +
+                                     std::to_string(streams.skipped_short) + " short, " +
+                                     std::to_string(streams.skipped_oversized) + " oversized, " +
+                                     std::to_string(streams.given_up) + " never came"));
 }
 
 term::Block feed_box() {

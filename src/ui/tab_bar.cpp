@@ -81,17 +81,13 @@ std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
       segments.push_back({"  ", std::nullopt});
       segments.push_back({{*app.scan_error, styles::kRed}, std::nullopt});
     }
-    const std::size_t prompt_end = segments.size();
+    // Only the prompt makes the labels give way; the notes after it are cut at the edge.
+    make_room_for_prompt(segments, width);
     if (frozen) frozen_note();
     if (!app.search.empty()) {
       segments.push_back({"  ", std::nullopt});
       segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
     }
-    // The notes after the prompt are cut at the edge; only the prompt makes the labels give way.
-    std::vector<Segment> notes(segments.begin() + static_cast<std::ptrdiff_t>(prompt_end), segments.end());
-    segments.resize(prompt_end);
-    make_room_for_prompt(segments, width);
-    segments.insert(segments.end(), notes.begin(), notes.end());
   } else if (app.search_mode) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});

@@ -125,8 +125,8 @@ TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   // The attempt's figures reach the state for the feed overlay (at most twice a second).
   EXPECT_TRUE(feed.wait_until(
       [](const App& a) {
-        return a.feed.quic && a.feed.quic->skipped_oversized == 1 && a.feed.quic->skipped_short == 1 &&
-               a.feed.quic->streams_received >= 7;
+        return a.feed.quic && a.feed.quic->streams.skipped_oversized == 1 &&
+               a.feed.quic->streams.skipped_short == 1 && a.feed.quic->streams.received >= 7;
       },
       kWait));
   const test::AppCopy later = feed.snapshot();
@@ -134,8 +134,8 @@ TEST_F(QuicClient, OddFramesAreSkippedWhileTheConnectionStays) {
   EXPECT_GT(later.feed.quic->packets_sent, 0u);
   EXPECT_GT(later.feed.quic->packets_received, later.feed.quic->packets_sent);
   EXPECT_TRUE(later.feed.quic->smoothed_rtt);
-  EXPECT_EQ(later.feed.quic->skipped_reset, 0u);
-  EXPECT_EQ(later.feed.quic->given_up, 0u);
+  EXPECT_EQ(later.feed.quic->streams.skipped_reset, 0u);
+  EXPECT_EQ(later.feed.quic->streams.given_up, 0u);
 }
 
 TEST_F(QuicClient, ServerCloseDisconnectsAtOnceAndReconnectsAfterTheDelay) {

@@ -111,11 +111,8 @@ TEST_F(FeedOverlay, QuicFiguresAndStreams) {
   quic.smoothed_rtt = 40123us;
   quic.packets_sent = 120;
   quic.packets_received = 4000;
-  quic.streams_received = 500;
-  quic.skipped_reset = 1;
-  quic.skipped_short = 2;
-  quic.skipped_oversized = 3;
-  quic.given_up = 0;
+  quic.streams = QuicStreamCounts{.received = 500, .skipped_reset = 1, .skipped_short = 2, .skipped_oversized = 3,
+                                  .given_up = 0};
   app.feed.quic = quic;
   const auto lines = texts(feed_lines(app, now, 76));
   ASSERT_GE(lines.size(), 2u);
