@@ -15,6 +15,7 @@
 #include "state/column_sort.hpp"
 #include "state/feed_status.hpp"
 #include "state/freeze.hpp"
+#include "state/look.hpp"
 #include "state/parse.hpp"
 #include "state/price_history.hpp"
 #include "state/records.hpp"
@@ -40,6 +41,7 @@ struct ViewState {
   bool feed_open = false;      // true while the feed overlay covers the screen
   bool alerts_on = false;      // whether alerts are checked and shown
   bool alert_log_open = false; // true while the alert log covers the screen
+  std::size_t alert_log_scroll = 0;  // the first alert shown, once the log is taller than the screen
   std::optional<std::string> detail;  // the symbol whose detail covers the table panel, while open
   WatchList watch;             // the watched symbols, in the order watched
   std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
@@ -50,6 +52,7 @@ struct ViewState {
   std::optional<std::string> scan_error;  // why the typed scan does not read, shown once Enter tried it
   std::vector<std::string> scan_history;  // the texts of the scans applied in this run, newest first
   std::optional<std::size_t> scan_recalled;  // the place in scan_history that Up/Down brought back
+  Look look;                           // the theme, stripe and line characters the screen is drawn with
 
   bool operator==(const ViewState&) const = default;
 };
