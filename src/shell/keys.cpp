@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "state/scan.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "ui/alert_log.hpp"
 #include "ui/help.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/screen.hpp"
@@ -150,6 +152,7 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       set_alerts(app, !app.alerts_on);
     } else if (key.ch == U'!') {
       app.alert_log_open = true;
+      app.alert_log_scroll = 0;
     } else if (key.ch == U'i') {
       app.feed_open = true;
     } else if (key.ch == U'q') {
@@ -180,15 +183,29 @@ bool closes_overlay(const term::KeyEvent& key, char32_t opener) {
   return key.code == KeyCode::Esc || (key.code == KeyCode::Char && (key.ch == opener || key.ch == U'q'));
 }
 
-// The help's window on the screen whose table shows page_size lines: handle_key sees the screen
-// only through page_size, and the layout spends the same lines around the table at every height
-// that has one, so the screen's height follows from it. A screen too low for a table counts as
-// 3 lines (the border and one help line), where every line stays reachable; render_help clamps
-// to the real screen as well.
-ui::HelpWindow help_window_for(std::size_t page_size) {
+// The height of the screen whose table shows page_size lines: handle_key sees the screen only
+// through page_size, and the layout spends the same lines around the table at every height that
+// has one, so the screen's height follows from it. A screen too low for a table counts as
+// too_low lines, the fewest that show an overlay's border and one line to scroll, so that every
+// line stays reachable; the overlays clamp to the real screen as well.
+std::size_t screen_rows_for(std::size_t page_size, std::size_t too_low) {
   constexpr std::uint16_t kTall = 200;
   const std::size_t around = kTall - ui::table_page_size(term::Rect{0, 0, 80, kTall});
-  return ui::help_window(page_size > 0 ? page_size + around : 3);
+  return page_size > 0 ? page_size + around : too_low;
+}
+
+// Where a scroll key moves an overlay's first line from scroll, page lines showing at once and
+// limit the largest first line; none for any other key. Steps start from the first line on
+// screen, so a value kept from a lower screen moves at once.
+std::optional<std::size_t> overlay_scroll(const term::KeyEvent& key, std::size_t scroll, std::size_t page,
+                                          std::size_t limit) {
+  const std::size_t from = std::min(scroll, limit);
+  const bool is_char = key.code == KeyCode::Char;
+  if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) return from > 0 ? from - 1 : 0;
+  if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) return std::min(from + 1, limit);
+  if (key.code == KeyCode::PageUp) return from > page ? from - page : 0;
+  if (key.code == KeyCode::PageDown) return std::min(from + page, limit);
+  return std::nullopt;
 }
 
 // While the help is open: scroll it or close it.
@@ -197,18 +214,21 @@ void handle_help_key(const term::KeyEvent& key, App& app, std::size_t page_size)
     app.help_open = false;
     return;
   }
-  const ui::HelpWindow window = help_window_for(page_size);
-  // Steps start from the first line on screen, so a value kept from a lower screen moves at once.
-  const std::size_t from = std::min(app.help_scroll, window.limit);
-  const bool is_char = key.code == KeyCode::Char;
-  if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
-    app.help_scroll = from > 0 ? from - 1 : 0;
-  } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
-    app.help_scroll = std::min(from + 1, window.limit);
-  } else if (key.code == KeyCode::PageUp) {
-    app.help_scroll = from > window.page ? from - window.page : 0;
-  } else if (key.code == KeyCode::PageDown) {
-    app.help_scroll = std::min(from + window.page, window.limit);
+  // The border and one help line.
+  const ui::HelpWindow window = ui::help_window(screen_rows_for(page_size, 3));
+  if (const auto to = overlay_scroll(key, app.help_scroll, window.page, window.limit)) app.help_scroll = *to;
+}
+
+// While the alert log is open: scroll it or close it.
+void handle_alert_log_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+  if (closes_overlay(key, U'!')) {
+    app.alert_log_open = false;
+    return;
+  }
+  // The border, the header and one alert.
+  const ui::AlertLogWindow window = ui::alert_log_window(app, screen_rows_for(page_size, 4));
+  if (const auto to = overlay_scroll(key, app.alert_log_scroll, window.page, window.limit)) {
+    app.alert_log_scroll = *to;
   }
 }
 
@@ -226,7 +246,7 @@ bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
     return false;
   }
   if (app.alert_log_open) {
-    if (closes_overlay(key, U'!')) app.alert_log_open = false;
+    handle_alert_log_key(key, app, page_size);
     return false;
   }
   if (app.feed_open) {

@@ -16,17 +16,17 @@ std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size
 std::size_t scroll_up(const App& app, std::size_t lines);
 
 // Applies one key to the view state of app (tab, scroll, search, search_mode, the scan and its
-// prompt, the overlays and the help's scroll, alerts on or off, the detail, the watch list, the frozen table and the
-// column sorts); page_size is the number of table lines on screen. The caller holds the
-// state's lock. Returns true to quit. While the help overlay is open only ?, Esc and q (close
-// it) and Up, Down, k, j, Page Up and Page Down (scroll it within the screen; ? opens it at its
-// top) act; while the alert log is open only !, Esc and q act, and while the feed overlay is
-// open only i, Esc and q, and they close it. While the detail is open only Up, Down, k and j
-// (move along the view), w (watch or unwatch) and Enter, Esc and q (close) act. In normal mode
-// Enter opens the detail of the first row on screen, f opens the scan prompt (while it is open
-// only characters, Backspace, Enter, Esc, Up and Down act), 0 selects the watch view while a
-// symbol is watched, Space freezes or lets go the table on screen, s and S sort it, i opens the feed
-// overlay.
+// prompt, the overlays and the scroll of the help and the alert log, alerts on or off, the detail,
+// the watch list, the frozen table and the column sorts); page_size is the number of table lines on
+// screen. The caller holds the state's lock. Returns true to quit. While the help overlay is open
+// only ?, Esc and q (close it) and Up, Down, k, j, Page Up and Page Down (scroll it within the
+// screen; ? opens it at its top) act; while the alert log is open only !, Esc and q (close it) and
+// the same scroll keys (! opens it at its newest alerts) act, and while the feed overlay is open
+// only i, Esc and q, and they close it. While the detail is open only Up, Down, k and j (move along
+// the view), w (watch or unwatch) and Enter, Esc and q (close) act. In normal mode Enter opens the
+// detail of the first row on screen, f opens the scan prompt (while it is open only characters,
+// Backspace, Enter, Esc, Up and Down act), 0 selects the watch view while a symbol is watched,
+// Space freezes or lets go the table on screen, s and S sort it, i opens the feed overlay.
 bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size);
 
 }  // namespace tickerloom

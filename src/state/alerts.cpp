@@ -94,6 +94,7 @@ bool Alerts::raise(SymbolId id, const SymbolRow& row, AlertEvent event, const Al
   border_until_ = now.at + kBorderTime;
   bell_due_ = true;
   ++version_;
+  ++raised_;
   return true;
 }
 

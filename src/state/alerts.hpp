@@ -139,6 +139,9 @@ class Alerts {
   // Changes with every alert raised and every clear_marks.
   std::uint64_t version() const { return version_; }
 
+  // The alerts raised in this session, those that have left the log included.
+  std::uint64_t raised() const { return raised_; }
+
  private:
   // Raises event for row, of the symbol numbered id, at now unless the symbol's cooldown for it
   // is still running.
@@ -163,6 +166,7 @@ class Alerts {
   bool bell_due_ = false;                   // an alert is waiting for its bell
   std::optional<SteadyTime> last_bell_;
   std::uint64_t version_ = 0;
+  std::uint64_t raised_ = 0;
 };
 
 }  // namespace tickerloom

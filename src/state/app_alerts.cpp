@@ -1,5 +1,7 @@
 #include "state/app_alerts.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -7,6 +9,19 @@
 #include "state/scan.hpp"
 
 namespace tickerloom {
+namespace {
+
+// The log lists the newest first, so each alert raised moves every other one a line down. While
+// the log is open away from its top, its window moves down with them and the alerts on screen
+// stay put (those the log drops at its end aside); at its top it shows the newest as they come.
+void keep_log_window(App& app, std::uint64_t raised_before) {
+  const std::uint64_t added = app.alerts.raised() - raised_before;
+  if (!app.alert_log_open || app.alert_log_scroll == 0 || added == 0) return;
+  app.alert_log_scroll = static_cast<std::size_t>(
+      std::min<std::uint64_t>(app.alert_log_scroll + added, app.alerts.log().size() - 1));
+}
+
+}  // namespace
 
 void set_alerts(App& app, bool on) {
   app.alerts_on = on;
@@ -19,6 +34,7 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
     apply_message(app, message);
     return;
   }
+  const std::uint64_t raised_before = app.alerts.raised();
   const Scan* scan = app.scan ? &*app.scan : nullptr;
   // Compared before the rows are stored; a symbol new to the map has no high to break. A
   // symbol enters the scan when its new row passes and its old one did not (a symbol new to the
@@ -44,6 +60,7 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
     const SymbolRow& row = message.symbols()[i];
     if (const std::optional<SymbolId> id = app.symbols.id_of(row.sym)) app.alerts.enter_scan(*id, row, now);
   }
+  keep_log_window(app, raised_before);
 }
 
 void set_scan(App& app, std::optional<Scan> scan) {
@@ -59,7 +76,10 @@ bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now) {
       shown.search != app.search) {
     return false;
   }
-  return app.alerts.check_top(shown, app.symbols, now);
+  const std::uint64_t raised_before = app.alerts.raised();
+  const bool raised = app.alerts.check_top(shown, app.symbols, now);
+  keep_log_window(app, raised_before);
+  return raised;
 }
 
 bool row_highlighted(const App& app, std::string_view sym, SteadyTime now) {

@@ -20,7 +20,8 @@ void set_alerts(App& app, bool on);
 // it replaces, and while a scan is in force only for rows that pass it, and a scan-entry alert
 // for each row that passes it where the row it replaces did not. Costs one lookup per row of an
 // update while alerts are on (with a scan, for the rows that pass it), nothing more while they
-// are off.
+// are off. While the alert log is open and scrolled from its top, the alerts raised move its
+// scroll down with them, so the alerts it shows stay in place.
 void apply_message(App& app, WsMessage& message, const AlertTime& now);
 
 // Puts scan in force over views 0..7, or clears it when there is none or it has no conditions.
@@ -31,7 +32,8 @@ void set_scan(App& app, std::optional<Scan> scan);
 
 // Checks the top rows a frame showed (ShownTop) while alerts are on. Rows drawn from other
 // data than the state now holds (a message landed since the frame) are passed over: the next
-// frame shows the new rows. Returns whether an alert was raised.
+// frame shows the new rows. Returns whether an alert was raised. Moves a scrolled alert log
+// as apply_message does.
 bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now);
 
 // Whether the row of sym is to show in reverse video at now: alerts are on and one of them

@@ -1,5 +1,6 @@
 #include "ui/alert_log.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -75,9 +76,30 @@ term::Rect alert_log_area(term::Rect screen, const std::vector<term::Line>& line
   return overlay_area(screen, lines);
 }
 
+AlertLogWindow alert_log_window(const App& app, std::size_t screen_rows) {
+  const std::size_t count = app.alerts.log().size();
+  // The border and the header take three of the screen's lines.
+  const std::size_t page = std::min(count, screen_rows > 3 ? screen_rows - 3 : 0);
+  return AlertLogWindow{page, count - page};
+}
+
 void render_alert_log(const App& app, term::Rect screen, term::Buffer& buf) {
-  const std::vector<term::Line> lines = alert_log_lines(app);
-  render_overlay(log_box(app), lines, alert_log_area(screen.intersection(buf.area()), lines), buf);
+  screen = screen.intersection(buf.area());
+  std::vector<term::Line> lines = alert_log_lines(app);
+  // The box keeps the size of all the lines, so it does not change while it scrolls.
+  const term::Rect area = alert_log_area(screen, lines);
+  const AlertLogWindow window = alert_log_window(app, screen.height);
+  const std::size_t scroll = std::min(app.alert_log_scroll, window.limit);  // kept from a lower screen
+  term::Block box = log_box(app);
+  if (window.limit > 0 && window.page > 0) {
+    box.bottom_titles.push_back(term::Line({{" " + std::to_string(scroll + 1) + "–" +
+                                                 std::to_string(scroll + window.page) + " of " +
+                                                 std::to_string(app.alerts.log().size()) + " ",
+                                             styles::kMuted}}));
+  }
+  // The header stays; the alerts above the window go.
+  lines.erase(lines.begin() + 1, lines.begin() + 1 + static_cast<std::ptrdiff_t>(scroll));
+  render_overlay(box, lines, area, buf);
 }
 
 }  // namespace tickerloom::ui

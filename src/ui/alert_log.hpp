@@ -2,6 +2,7 @@
 // The alert log overlay: a box in the middle of the screen listing the last alerts, newest
 // first, with the time, symbol, event and the symbol's figures when it alerted.
 
+#include <cstddef>
 #include <vector>
 
 #include "state/app.hpp"
@@ -19,8 +20,19 @@ std::vector<term::Line> alert_log_lines(const App& app);
 // screen when the screen is smaller.
 term::Rect alert_log_area(term::Rect screen, const std::vector<term::Line>& lines);
 
-// Draws the log box over whatever the screen holds: its area is blanked first. The lines that
-// do not fit (the oldest) are left out.
+// Which alerts of the log the box can show on a screen of a given height.
+struct AlertLogWindow {
+  std::size_t page = 0;   // alerts inside the box at once, below its header line
+  std::size_t limit = 0;  // the largest first alert: the oldest then sits at the box's bottom (0: all fit)
+};
+
+// The log box's window over app's alerts on a screen of screen_rows lines.
+AlertLogWindow alert_log_window(const App& app, std::size_t screen_rows);
+
+// Draws the log box over whatever the screen holds (its area blanked first): the header line,
+// then the alerts from app.alert_log_scroll on (a scroll past alert_log_window's limit counting
+// as the limit). While not all alerts fit, the bottom border says which are shown:
+// " 12–31 of 100 ", first and last counted from the newest.
 void render_alert_log(const App& app, term::Rect screen, term::Buffer& buf);
 
 }  // namespace tickerloom::ui

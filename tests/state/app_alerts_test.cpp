@@ -164,6 +164,64 @@ TEST_F(AppAlerts, ANewSortAFreezeOrAVisitToAnotherViewStartsTheTopRowsAfresh) {
   EXPECT_TRUE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 2s, ""}));
 }
 
+// "S0", "S1", … with a high-of-day count of hodc each.
+std::vector<std::string> numbered_rows(int from, int to, int hodc) {
+  std::vector<std::string> rows;
+  for (int i = from; i < to; ++i) rows.push_back(row("S" + std::to_string(i), hodc));
+  return rows;
+}
+
+TEST(AppAlertsLog, NewAlertsKeepWhatAScrolledLogShowsAndReachALogAtItsTop) {
+  struct Case {
+    const char* name;
+    int logged;          // alerts raised before: S0.. in order, the last the newest
+    bool open;
+    std::size_t scroll;
+    std::size_t expected;  // the log's scroll after two more alerts
+  };
+  const Case cases[] = {
+      {"scrolled: moves with the alerts", 10, true, 4, 6},
+      {"at the top: shows the newest", 10, true, 0, 0},
+      {"closed: left be", 10, false, 4, 4},
+      {"at the oldest of a full log: stays within it", 100, true, 99, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    MessageReader reader;
+    ASSERT_TRUE(reader.read(message("snapshot", numbered_rows(0, c.logged + 2, 1))));
+    apply_message(app, reader.message(), AlertTime{t0, ""});
+    set_alerts(app, true);
+    ASSERT_TRUE(reader.read(message("update", numbered_rows(0, c.logged, 2))));
+    apply_message(app, reader.message(), AlertTime{t0 + 1s, ""});
+    ASSERT_EQ(app.alerts.log().size(), static_cast<std::size_t>(c.logged));
+    app.alert_log_open = c.open;
+    app.alert_log_scroll = c.scroll;
+    const std::string at_scroll = app.alerts.log()[c.scroll].sym;
+
+    ASSERT_TRUE(reader.read(message("update", numbered_rows(c.logged, c.logged + 2, 2))));
+    apply_message(app, reader.message(), AlertTime{t0 + 2s, ""});
+    EXPECT_EQ(app.alert_log_scroll, c.expected);
+    if (c.open && c.scroll > 0 && c.logged < 100) {
+      EXPECT_EQ(app.alerts.log()[app.alert_log_scroll].sym, at_scroll) << "the same alert at the window's top";
+    }
+  }
+
+  // So does a top-rows alert.
+  App app(50);
+  MessageReader reader;
+  ASSERT_TRUE(reader.read(message("snapshot", numbered_rows(0, 5, 1))));
+  apply_message(app, reader.message(), AlertTime{t0, ""});
+  set_alerts(app, true);
+  ASSERT_TRUE(reader.read(message("update", numbered_rows(0, 3, 2))));
+  apply_message(app, reader.message(), AlertTime{t0 + 1s, ""});
+  app.alert_log_open = true;
+  app.alert_log_scroll = 1;
+  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"S0"}}, AlertTime{t0 + 2s, ""}));
+  ASSERT_TRUE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"S0", "S4"}}, AlertTime{t0 + 2s, ""}));
+  EXPECT_EQ(app.alert_log_scroll, 2u);
+}
+
 TEST(ApplyWsMessageAlerts, TheFeedPathDatesAlertsWithTheLocalTime) {
   Shared shared(50);
   MessageReader reader;
