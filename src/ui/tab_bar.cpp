@@ -25,22 +25,42 @@ std::size_t width_of(const std::vector<Segment>& segments) {
   return width;
 }
 
-// Drops tab labels, the last first, until the scan prompt and its error fit in width: what is
-// wrong with the text is always seen whole. The labels lead the bar, with a blank or two
-// between them and after the last.
-void make_room_for_prompt(std::vector<Segment>& segments, std::size_t width) {
+// Makes the tab labels give way until the bar built so far (the labels, then a prompt) fits in
+// width, so that what the user types is seen whole: first the labels but the selected one
+// shrink to their digit ("[2]"), the last first; then they go, the last first; then the
+// selected one, and with it the blanks before the prompt. The labels lead the bar, with a blank
+// between them and two after the last.
+void make_room_for_prompt(std::vector<Segment>& segments, std::size_t width, std::size_t selected) {
   std::size_t labels_end = 0;  // one past the last label
   while (labels_end < segments.size() && (segments[labels_end].tab || segments[labels_end].span.content == " ")) {
     ++labels_end;
   }
-  while (labels_end > 0 && width_of(segments) > width) {
-    // A label and the blank before it (the first label has none); then, with no label left,
-    // the blanks before the prompt.
-    std::size_t from = labels_end - 1;
-    if (from > 0 && !segments[from - 1].tab) --from;
-    segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(from),
-                   segments.begin() + static_cast<std::ptrdiff_t>(labels_end));
-    labels_end = from;
+  const auto unselected = [selected](const Segment& segment) { return segment.tab && *segment.tab != selected; };
+  for (std::size_t i = labels_end; i-- > 0 && width_of(segments) > width;) {
+    if (unselected(segments[i])) segments[i].span.content = "[" + std::to_string((*segments[i].tab + 1) % 10) + "]";
+  }
+  // The last label, the selected one only when no other is left.
+  const auto last_label = [&]() -> std::optional<std::size_t> {
+    std::optional<std::size_t> any;
+    for (std::size_t i = labels_end; i-- > 0;) {
+      if (unselected(segments[i])) return i;
+      if (segments[i].tab && !any) any = i;
+    }
+    return any;
+  };
+  while (width_of(segments) > width) {
+    const std::optional<std::size_t> label = last_label();
+    if (!label) break;
+    // The label and the blank that joins it to the others: the one before it, or after the first.
+    std::size_t from = *label;
+    std::size_t to = *label + 1;
+    if (from > 0) {
+      --from;
+    } else if (to < labels_end) {
+      ++to;
+    }
+    segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(from), segments.begin() + static_cast<std::ptrdiff_t>(to));
+    labels_end -= to - from;
     if (labels_end == 0 && !segments.empty() && segments.front().span.content == "  ") segments.erase(segments.begin());
   }
 }
@@ -82,7 +102,7 @@ std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
       segments.push_back({{*app.scan_error, styles::kRed}, std::nullopt});
     }
     // Only the prompt makes the labels give way; the notes after it are cut at the edge.
-    make_room_for_prompt(segments, width);
+    make_room_for_prompt(segments, width, app.tab);
     if (frozen) frozen_note();
     if (!app.search.empty()) {
       segments.push_back({"  ", std::nullopt});
@@ -91,6 +111,7 @@ std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
   } else if (app.search_mode) {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});
+    make_room_for_prompt(segments, width, app.tab);
     scan_note();
     if (frozen) frozen_note();
   } else {

@@ -17,8 +17,10 @@ namespace tickerloom::ui {
 // search is in force; while the view's table is frozen, "  Frozen" before the filter note or
 // after the prompt; while a scan is in force, "  Scan: <text>" before those notes (after a
 // search prompt). While a scan is typed, "  Scan: <text>_" and, once Enter found it wrong, what
-// is wrong in red take the prompt's place, and tab labels give way, the last first, so that
-// they fit in width cells.
+// is wrong in red take the prompt's place. Where the labels and a prompt (with its error) do
+// not fit in width cells, the labels give way to the prompt: the unselected ones shrink to
+// their digit ("[2]"), the last first, then go, the last first, and the selected one last;
+// the notes after a prompt are cut at the edge.
 term::Line tab_bar_line(const App& app, std::size_t width = SIZE_MAX);
 
 // Where one tab label sits on the bar: cells [begin, end) counted from the bar's left end.

@@ -1,5 +1,5 @@
 // The tab bar with a scan: the prompt, the error in red, the note among the other notes, and
-// the labels giving way to an error that would not fit.
+// the labels giving way (shrinking, then going) to an error that would not fit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,7 +106,9 @@ TEST(TabBarScan, LabelsGiveWaySoTheErrorIsSeenWhole) {
   };
   const Case cases[] = {
       {"room for all", 200, kTabs + "  " + prompt},
-      {"the last labels go", 100, "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps]  " + prompt},
+      {"the last labels shrink", 120, "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5] [6] [7] [8] [9]  " + prompt},
+      {"all but the selected one shrink", 100, "[1:Volume] [2] [3] [4] [5] [6] [7] [8] [9]  " + prompt},
+      {"then the last go", 80, "[1:Volume] [2] [3] [4]  " + prompt},
       {"every label goes", 60, prompt},
       {"narrower than the prompt: cut at the edge", 20, prompt.substr(0, 20)},
   };

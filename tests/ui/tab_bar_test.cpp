@@ -129,11 +129,78 @@ TEST(TabBar, AfterHoursTabIsBlackOnCyan) {
 TEST(TabBar, CutAtTheRightEnd) {
   App app(50);
   app.tab = 0;
-  app.search_mode = true;
+  app.search = "aa";  // a note is cut at the edge with the labels; only a prompt makes them give way
   Buffer expected = Buffer::with_lines({"[1:Volume] [2:Ga"});
   expected.set_style(Rect{0, 0, 10, 1}, styles::kSelectedTab);
   expected.set_style(Rect{11, 0, 5, 1}, styles::kMuted);
   EXPECT_BUFFER_EQ(expected, bar(app, 16));
+}
+
+TEST(TabBar, ASearchTypedIsSeenWholeTheLabelsShrinkingThenGoing) {
+  struct Case {
+    const char* name;
+    std::uint16_t width;
+    std::size_t tab;
+    std::string search;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"110: room for all", 110, 0, "nvda", std::string(kTabs) + "  Search: nvda_"},
+      {"100: the last label shrinks", 100, 0, "nvda",
+       "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9]  Search: nvda_"},
+      {"90: three shrink", 90, 0, "nvda",
+       "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7] [8] [9]  Search: nvda_"},
+      {"80: five shrink", 80, 0, "nvda", "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5] [6] [7] [8] [9]  Search: nvda_"},
+      {"80: the selected label keeps its name", 80, 4, "nvda",
+       "[1:Volume] [2:Gainers] [3:Losers] [4] [5:Active] [6] [7] [8] [9]  Search: nvda_"},
+      {"80, a long search: all shrink, then the last go", 80, 0, std::string(50, 'x'),
+       "[1:Volume] [2] [3]  Search: " + std::string(50, 'x') + "_"},
+      {"40: the selected label goes last", 40, 4, "abcdefghijklmnop", "[5:Active]  Search: abcdefghijklmnop_"},
+      {"30: no label is left", 30, 4, "abcdefghijklmnop", "Search: abcdefghijklmnop_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app(50);
+    app.tab = c.tab;
+    app.search_mode = true;
+    app.search = c.search;
+    Buffer expected = Buffer::empty(Rect{0, 0, c.width, 1});
+    expected.set_string(0, 0, c.expected, term::Style());
+    std::size_t at = 0;  // the labels, each in its style, from the left
+    for (std::size_t open = c.expected.find('['); open != std::string::npos; open = c.expected.find('[', at)) {
+      at = c.expected.find(']', open) + 1;
+      const bool selected = c.expected[open + 1] == static_cast<char>('1' + c.tab);
+      expected.set_style(Rect{static_cast<std::uint16_t>(open), 0, static_cast<std::uint16_t>(at - open), 1},
+                         selected ? styles::kSelectedTab : styles::kMuted);
+    }
+    style_piece(expected, 0, "Search: " + c.search + "_", styles::kYellow);
+    EXPECT_BUFFER_EQ(expected, bar(app, c.width));
+    // Clicks find the labels where they are drawn, shrunk ones included.
+    for (const TabLabel& label : tab_labels(app, c.width)) {
+      const std::string digit = std::to_string((label.tab + 1) % 10);
+      EXPECT_EQ(c.expected.substr(label.begin, label.end - label.begin).substr(0, 2), "[" + digit);
+      EXPECT_EQ(c.expected[label.end - 1], ']');
+    }
+  }
+}
+
+TEST(TabBar, AShrunkLabelIsClickedWhereItIsDrawnAndTheWatchTabShrinksToZero) {
+  App app(50);
+  toggle_watch(app, "X");
+  app.search_mode = true;
+  app.search = "nvda";
+  // 98 cells of labels with the watch tab: at 90, the five after [5:Active] shrink.
+  EXPECT_EQ(test::row_text(bar(app, 90), 0),
+            "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6] [7] [8] [9] [0]  Search: nvda_  ");
+  const std::vector<TabLabel> labels = tab_labels(app, 90);
+  ASSERT_EQ(labels.size(), 10u);
+  const TabLabel expected[] = {{4, 43, 53}, {5, 54, 57}, {6, 58, 61}, {7, 62, 65}, {8, 66, 69}, {kWatchTab, 70, 73}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(labels[4 + i].tab, expected[i].tab);
+    EXPECT_EQ(labels[4 + i].begin, expected[i].begin);
+    EXPECT_EQ(labels[4 + i].end, expected[i].end);
+  }
 }
 
 TEST(TabBar, TheWatchTabFollowsTheAfterHoursTabWhileASymbolIsWatched) {

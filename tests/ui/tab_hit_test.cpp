@@ -35,7 +35,11 @@ std::optional<std::size_t> label_under(const Buffer& frame, std::uint16_t y, std
   if (end == std::string::npos || line.find(' ', open) < end) return std::nullopt;
   const std::string shown = line.substr(open + 1, end - open - 1);
   const bool whole = line.compare(end, 1, "]") == 0;
-  const auto names = [&](std::string_view label) { return whole ? label == shown : label.starts_with(shown); };
+  // A label shrunk to its digit ("[2]") names the view whose label starts with that digit.
+  const auto names = [&](std::string_view label) {
+    if (whole && shown.size() == 1) return label.starts_with(shown + ":");
+    return whole ? label == shown : label.starts_with(shown);
+  };
   if (names("9:AH")) return kAfterHoursTab;
   for (std::size_t i = 0; i < VIEWS.size(); ++i) {
     if (names(VIEWS[i].label)) return i;
@@ -56,6 +60,8 @@ TEST(TabHit, EveryBarCellAgreesWithTheDrawnBar) {
       {"after-hours selected, filter note", 120, 8, false, "abc"},
       {"search prompt with wide text", 120, 3, true, "日本"},
       {"bar cut inside [6:HOD]", 50, 5, false, ""},
+      {"search prompt at 80 columns: labels shrunk", 80, 2, true, "nvda"},
+      {"search prompt at 40 columns: most labels gone", 40, 2, true, "nvda"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
