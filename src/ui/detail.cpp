@@ -15,6 +15,7 @@
 #include "ui/feed_status.hpp"
 #include "ui/number_format.hpp"
 #include "ui/overlay.hpp"
+#include "ui/scanner_table.hpp"
 #include "ui/styles.hpp"
 
 namespace tickerloom::ui {
@@ -23,6 +24,30 @@ namespace {
 // Cells of a figure's label and of its value; figures stand three to a line, two cells apart.
 constexpr std::size_t kLabel = 8;
 constexpr std::size_t kValue = 8;
+
+// Cells of the text of the table's column for sort column: its width less the blank that leads
+// each cell.
+constexpr std::size_t table_text(SortColumn column) {
+  for (const Column& c : kSymbolColumns) {
+    if (c.sort == column) return c.width - 1u;
+  }
+  return 0;
+}
+
+// A figure is the text of the table's cell for that kind of number, so it reads the same in
+// both places, a larger unit included; the figures without a column of their own take the
+// column of their kind (Trades and Float the volume's, Mkt cap the dollar volume's).
+constexpr std::size_t kPriceText = table_text(SortColumn::Last);
+constexpr std::size_t kPercentText = table_text(SortColumn::Chg);
+constexpr std::size_t kVolumeText = table_text(SortColumn::Vol);
+constexpr std::size_t kRvolText = table_text(SortColumn::RVol);
+constexpr std::size_t kCountText = table_text(SortColumn::Hodc);
+constexpr std::size_t kDollarText = table_text(SortColumn::Dvol);
+constexpr std::size_t kVpmText = table_text(SortColumn::Vpm);
+static_assert(table_text(SortColumn::Gap) == kPercentText && table_text(SortColumn::Hod) == kPriceText);
+static_assert(kPriceText <= kValue && kPercentText <= kValue && kVolumeText <= kValue && kRvolText <= kValue &&
+              kCountText <= kValue && kDollarText <= kValue && kVpmText <= kValue);
+
 constexpr std::string_view kFigureGap = "  ";
 const std::optional<std::string> kNoName;  // the name of a symbol with no row at all
 
@@ -37,7 +62,7 @@ Figure absent(std::string_view label) { return {label, "-", styles::kMuted}; }
 
 Figure percent(std::string_view label, const std::optional<double>& value) {
   if (!value) return absent(label);
-  return {label, fit_percent(*value, kValue), styles::change_style(*value)};
+  return {label, fit_percent(*value, kPercentText), styles::change_style(*value)};
 }
 
 term::Line figures(std::initializer_list<Figure> list) {
@@ -59,25 +84,26 @@ std::vector<term::Line> figure_lines(const SymbolRow* row) {
             figures({absent("Trades"), absent("Float"), absent("Mkt cap")})};
   }
   const SymbolRow& r = *row;
-  const Figure rvol = r.rvol ? Figure{"RVol", fit_rvol(*r.rvol, kValue), *r.rvol >= 2.0 ? styles::kCyan : styles::kWhite}
+  const Figure rvol = r.rvol ? Figure{"RVol", fit_rvol(*r.rvol, kRvolText), *r.rvol >= 2.0 ? styles::kCyan : styles::kWhite}
                              : absent("RVol");
-  const Figure float_shares = r.float_shares ? Figure{"Float", fit_volume(*r.float_shares, kValue), {}} : absent("Float");
-  const Figure mcap = r.mcap ? Figure{"Mkt cap", fit_dollars(*r.mcap, kValue), {}} : absent("Mkt cap");
+  const Figure float_shares =
+      r.float_shares ? Figure{"Float", fit_volume(*r.float_shares, kVolumeText), {}} : absent("Float");
+  const Figure mcap = r.mcap ? Figure{"Mkt cap", fit_dollars(*r.mcap, kDollarText), {}} : absent("Mkt cap");
   return {
-      figures({{"Last", fit_price(r.last, kValue), {}}, percent("Chg%", r.chg), percent("Gap%", r.gap)}),
-      figures({{"HOD", fit_price(r.hod, kValue), {}},
-               {"HOD#", fit_count(r.hodc, kValue), r.hodc != 0 ? styles::kYellow : styles::kMuted},
-               {"Vol", fit_volume(r.vol, kValue), {}}}),
-      figures({rvol, {"$Vol", fit_dollars(r.dvol, kValue), {}}, {"VPM", fit_volume(r.vpm, kValue), {}}}),
-      figures({{"Trades", fit_volume(r.tc, kValue), {}}, float_shares, mcap}),
+      figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg), percent("Gap%", r.gap)}),
+      figures({{"HOD", fit_price(r.hod, kPriceText), {}},
+               {"HOD#", fit_count(r.hodc, kCountText), r.hodc != 0 ? styles::kYellow : styles::kMuted},
+               {"Vol", fit_volume(r.vol, kVolumeText), {}}}),
+      figures({rvol, {"$Vol", fit_dollars(r.dvol, kDollarText), {}}, {"VPM", fit_volume(r.vpm, kVpmText), {}}}),
+      figures({{"Trades", fit_volume(r.tc, kVolumeText), {}}, float_shares, mcap}),
   };
 }
 
 // The figures the after-hours list gives; the others are absent.
 std::vector<term::Line> figure_lines(const AhRow& r) {
-  return {figures({{"Last", fit_price(r.last, kValue), {}}, percent("Chg%", r.chg), absent("Gap%")}),
-          figures({absent("HOD"), absent("HOD#"), {"Vol", fit_volume(r.vol, kValue), {}}}),
-          figures({absent("RVol"), {"$Vol", fit_dollars(r.dvol, kValue), {}}, absent("VPM")}),
+  return {figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg), absent("Gap%")}),
+          figures({absent("HOD"), absent("HOD#"), {"Vol", fit_volume(r.vol, kVolumeText), {}}}),
+          figures({absent("RVol"), {"$Vol", fit_dollars(r.dvol, kDollarText), {}}, absent("VPM")}),
           figures({absent("Trades"), absent("Float"), absent("Mkt cap")})};
 }
 

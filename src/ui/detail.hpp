@@ -17,8 +17,8 @@ inline constexpr std::size_t kDetailText = 56;
 
 // The lines inside the detail box of app.detail for a text width cells wide (none when it is
 // closed); the first line and the price line take exactly width cells, the figures 52 however
-// narrow: name, sector, a note when the symbol is not in the feed, the figures in the table's
-// formats, the places in the eight views, the price line with its low, high and span, and the
+// narrow: name, sector, a note when the symbol is not in the feed, the figures as the table's
+// cells of their kind show them, the places in the eight views, the price line with its low, high and span, and the
 // local times of the last new highs seen.
 std::vector<term::Line> detail_lines(const App& app, std::size_t width);
 

@@ -117,7 +117,7 @@ TEST_F(DetailE2E, EnterAndAClickOpenTheRightSymbol) {
   ASSERT_TRUE(detail_of("Q00")) << s_->capture();
   EXPECT_NE(s_->capture().find("Quill 0 Corp"), std::string::npos) << s_->capture();
   EXPECT_NE(s_->capture().find("Industrials"), std::string::npos) << s_->capture();
-  EXPECT_NE(s_->capture().find("Float      25.0M  Mkt cap $2500.0M"), std::string::npos) << s_->capture();
+  EXPECT_NE(s_->capture().find("Float      25.0M  Mkt cap    $2.5B"), std::string::npos) << s_->capture();
   EXPECT_NE(s_->capture().find("Volume #1 · Gainers - · Losers #1"), std::string::npos) << s_->capture();
   s_->send_keys({"Escape"});
   ASSERT_TRUE(goes("┌ Q00 ")) << s_->capture();

@@ -16,6 +16,7 @@
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
 #include "ui/overlay.hpp"
+#include "ui/scanner_table.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_test_support.hpp"
 #include "ui/styles.hpp"
@@ -131,7 +132,7 @@ TEST(Detail, ShowsEverythingTheFeedSaysCentredOverTheTablePanel) {
       boxed("Last       12.34  Chg%       +3.5%  Gap%           -"),
       boxed("HOD        12.50  HOD#           3  Vol         1.2M"),
       boxed("RVol        2.5x  $Vol      $15.2M  VPM           2K"),
-      boxed("Trades        4K  Float      45.6M  Mkt cap $1760.0M"),
+      boxed("Trades        4K  Float      45.6M  Mkt cap    $1.8B"),
       boxed(""),
       boxed("Volume #2 · Gainers #2 · Losers - · Gaps #2 · Active #2"),
       boxed("HOD #1 · Vol/Min #2 · All #1"),
@@ -155,6 +156,79 @@ TEST(Detail, ShowsEverythingTheFeedSaysCentredOverTheTablePanel) {
   EXPECT_EQ(at(20 + 2 + 36 + 15, top + 4).fg, term::colors::dark_gray);  // Gap% "-"
   EXPECT_EQ(at(20 + 2 + 12, top + 6).fg, term::colors::cyan);         // "2.5x"
   EXPECT_EQ(at(20 + 2, top + 12).fg, term::colors::green);
+}
+
+// The value of the figure labelled label in the detail's lines, without its blanks; "" when no
+// line has it.
+std::string figure(const std::vector<std::string>& texts, const std::string& label) {
+  for (const std::string& text : texts) {
+    // Figures stand 18 cells apart: an 8-cell label, its 8-cell value and two blanks.
+    for (std::size_t at = 0; at + 16 <= text.size(); at += 18) {
+      if (text.substr(at, 8) != pad_to(label, 8)) continue;
+      const std::string value = text.substr(at + 8, 8);
+      return value.substr(value.find_first_not_of(' '));
+    }
+  }
+  return "";
+}
+
+// The text of a table cell, without its blanks.
+std::string cell_text(const term::Line& cell) {
+  std::string text;
+  for (const term::Span& span : cell.spans) text += span.content;
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST(Detail, EachFigureReadsAsTheTableCellOfItsKindLargerUnitsIncluded) {
+  // Numbers whose own format takes more cells than the table's column: the table shows them in
+  // fewer decimals or a larger unit, and so does the detail.
+  SymbolRow big = alpha();
+  big.last = 12345.678;
+  big.chg = 1234.56;
+  big.gap = -1234.56;
+  big.hod = 23456.789;
+  big.hodc = 1234567;
+  big.vol = 12'345'678'901;
+  big.rvol = 12345.6;
+  big.dvol = 1.2345e9;
+  big.vpm = 1'234'567'890;
+  big.tc = 98'765'432'109;
+  big.float_shares = 15'340'300'000;
+  big.mcap = 1.76e9;
+  App app(50);
+  app.symbols.update_rows(std::vector<SymbolRow>{big});
+  open_detail(app, "ALPH");
+  const std::vector<std::string> texts = detail_texts(app);
+  ASSERT_GE(texts.size(), 8u);
+  EXPECT_EQ(texts[3], "Last     12345.7  Chg%      +1235%  Gap%      -1235%");
+  EXPECT_EQ(texts[4], "HOD      23456.8  HOD#        1.2M  Vol        12.3B");
+  EXPECT_EQ(texts[5], "RVol      12346x  $Vol       $1.2B  VPM         1.2B");
+  EXPECT_EQ(texts[6], "Trades     98.8B  Float      15.3B  Mkt cap    $1.8B");
+
+  // Figure by figure, the cell the table draws for the same row.
+  const term::Row row = format_symbol_row(big, term::Style());
+  const char* labels[] = {"Sym", "Last", "Chg%", "Vol", "RVol", "Gap%", "HOD", "HOD#", "$Vol", "VPM"};
+  ASSERT_EQ(row.cells.size(), std::size(labels));
+  for (std::size_t i = 1; i < row.cells.size(); ++i) {
+    SCOPED_TRACE(labels[i]);
+    EXPECT_EQ(figure(texts, labels[i]), cell_text(row.cells[i]));
+  }
+
+  // The same for a symbol only in the after-hours list.
+  App late(50);
+  const AhRow ah{.sym = "LATE", .name = std::nullopt, .last = 12345.678, .prev = 1, .chg = -1234.56,
+                 .vol = 12'345'678'901, .dvol = 1.2345e9};
+  late.ah_rows = {ah};
+  open_detail(late, "LATE");
+  const std::vector<std::string> ah_texts = detail_texts(late);
+  const term::Row ah_row = format_ah_row(ah, term::Style());
+  const char* ah_labels[] = {"Sym", "Last", "Chg%", "Prev", "Vol", "$Vol"};
+  ASSERT_EQ(ah_row.cells.size(), std::size(ah_labels));
+  for (std::size_t i : {1u, 2u, 4u, 5u}) {
+    SCOPED_TRACE(ah_labels[i]);
+    EXPECT_EQ(figure(ah_texts, ah_labels[i]), cell_text(ah_row.cells[i]));
+  }
 }
 
 TEST(Detail, ASymbolThatLeftShowsItsLastValuesAndOneNeverSeenShowsDashes) {
