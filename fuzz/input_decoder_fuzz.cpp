@@ -4,14 +4,16 @@
 //   mkdir -p build-fuzz fuzz-out/input_decoder
 //   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     src/term/input_decoder.cpp src/term/escape_sequence.cpp src/term/mouse_report.cpp \
-//     src/term/event.cpp fuzz/input_decoder_fuzz.cpp -o build-fuzz/input_decoder_fuzz
+//     src/term/osc_string.cpp src/term/event.cpp fuzz/input_decoder_fuzz.cpp \
+//     -o build-fuzz/input_decoder_fuzz
 //   ./build-fuzz/input_decoder_fuzz -max_total_time=60 fuzz-out/input_decoder
 //
 // Checked on every input:
 // - decode() always makes progress: NeedMore only while more bytes may come, never more
 //   bytes used or dropped than given, never zero;
 // - its answer for a prefix stands once it is not NeedMore (more bytes never change it);
-// - events are well formed (characters are Unicode scalar values, pastes within the cap);
+// - events are well formed (characters are Unicode scalar values, pastes within the cap,
+//   cursor reports on rows from 2);
 // - InputDecoder gives the same events whether the bytes come in one read or many;
 // - with pauses between reads, everything buffered resolves by the decoder's deadline.
 
@@ -47,6 +49,9 @@ void check_event(const Event& event) {
   }
   if (const auto* paste = std::get_if<term::PasteEvent>(&event)) {
     check(paste->text.size() <= term::kMaxPasteBytes);
+  }
+  if (const auto* report = std::get_if<term::CursorPositionEvent>(&event)) {
+    check(report->row >= 2 && report->column >= 1);
   }
 }
 

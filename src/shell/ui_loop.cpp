@@ -14,11 +14,14 @@
 #include "shell/keys.hpp"
 #include "shell/mouse.hpp"
 #include "shell/redraw_wait.hpp"
+#include "shell/terminal_answers.hpp"
 #include "state/app.hpp"
 #include "state/app_alerts.hpp"
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
+#include "term/startup_queries.hpp"
 #include "term/terminal.hpp"
+#include "term/write_all.hpp"
 #include "ui/frame.hpp"
 #include "ui/screen.hpp"
 
@@ -46,14 +49,36 @@ AlertsAfterFrame after_frame(Shared& shared, const std::optional<ShownTop>& show
   return out;
 }
 
+// The keys that act on the terminal itself, whatever the screen shows.
+enum class TerminalKey { None, Repaint, Suspend };
+
+TerminalKey terminal_key(const term::KeyEvent& key) {
+  if (key.code != term::KeyCode::Char || (key.mods & term::kControl) == 0) return TerminalKey::None;
+  if (key.ch == U'l') return TerminalKey::Repaint;
+  if (key.ch == U'z') return TerminalKey::Suspend;
+  return TerminalKey::None;
+}
+
 }  // namespace
 
 Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtime) {
-  term::ScreenMode screen(STDIN_FILENO, STDOUT_FILENO);
-  if (auto r = screen.enter(); !r) return r;
+  // Checked before anything is written: the set-up would fail with a text about ioctl.
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
+    return fail("tickerloom needs a terminal (standard input and output must be a terminal)");
+  }
+  term::ScreenMode screen_mode(STDIN_FILENO, STDOUT_FILENO);
+  if (auto r = screen_mode.enter(); !r) return r;
 
   auto terminal = term::Terminal::create(STDOUT_FILENO);
   if (!terminal) return tl::unexpected(terminal.error());
+  // Asked once, before the first frame, which does not wait for the answers. That frame
+  // clears the screen: the queries wrote on it, and a terminal without an alternate screen
+  // still shows the shell's lines.
+  const term::Rect area = terminal->area();
+  const term::StartupQueries queries = term::startup_queries(term::Size{area.width, area.height});
+  if (auto r = term::write_all(STDOUT_FILENO, queries.bytes); !r) return r;
+  terminal->invalidate();
+  TerminalAnswers answers(queries.line_width);
 
   auto shared = make_shared_state(args.max_rows);
   start_feed(runtime, choose_feed(args), shared);
@@ -84,6 +109,11 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     auto event = wait_for_redraw(input, shared->updates, pacer);
     if (!event) return tl::unexpected(event.error());
     if (!*event) continue;
+    if (is_terminal_answer(**event)) {
+      std::lock_guard lock(shared->m);
+      answers.apply(**event, shared->app.look);
+      continue;
+    }
     if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {
       std::lock_guard lock(shared->m);
       handle_mouse(*mouse, shared->app, page, screen);
@@ -91,6 +121,17 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     }
     const auto* key = std::get_if<term::KeyEvent>(&**event);
     if (key == nullptr) continue;  // focus, paste, resize: only the redraw
+    switch (terminal_key(*key)) {
+      case TerminalKey::Repaint:
+        terminal->invalidate();  // another program may have written over the screen
+        continue;
+      case TerminalKey::Suspend:
+        if (auto r = screen_mode.suspend(); !r) return r;
+        terminal->invalidate();  // the shell had the screen meanwhile
+        continue;
+      case TerminalKey::None:
+        break;
+    }
 
     bool quit = false;
     {
@@ -100,7 +141,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     if (quit) break;
   }
 
-  return screen.leave();
+  return screen_mode.leave();
 }
 
 }  // namespace tickerloom

@@ -1,5 +1,6 @@
 #include "term/escape_sequence.hpp"
 
+#include <cstdint>
 #include <optional>
 
 #include "common/utf8.hpp"
@@ -157,6 +158,13 @@ DecodeResult decode_csi_body(std::string_view body, char final_byte, std::size_t
   // Other private markers ('=', '>', '?') start replies to queries we never send.
   if (!detail::parse_csi_params(body, params)) return Invalid{used};
 
+  // A cursor position report; on row 1 it has the bytes of F3 with modifiers and reads as that.
+  if (final_byte == 'R' && params.count == 2 && params.at(0) >= 2) {
+    const std::uint32_t row = params.at(0);
+    const std::uint32_t column = params.at(1);
+    if (row > UINT16_MAX || column < 1 || column > UINT16_MAX) return Invalid{used};
+    return Decoded{CursorPositionEvent{static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column)}, used};
+  }
   if (auto key = key_for_final(final_byte)) {
     if (params.count > 2 || params.at(0) > 1) return Invalid{used};
     return key_with_params(*key, params, used);

@@ -1,6 +1,6 @@
 #pragma once
 // The escape sequences of the input decoder: CSI ("ESC [") and SS3 ("ESC O") sequences for
-// special keys, mouse reports, focus changes and bracketed paste.
+// special keys, mouse reports, focus changes, bracketed paste and cursor position reports.
 
 #include <string_view>
 

@@ -65,4 +65,12 @@ std::ostream& operator<<(std::ostream& os, const ResizeEvent& e) {
   return os << "Resize{" << e.columns << 'x' << e.rows << '}';
 }
 
+std::ostream& operator<<(std::ostream& os, const BackgroundColorEvent& e) {
+  return os << "Background{" << e.r << '/' << e.g << '/' << e.b << '}';
+}
+
+std::ostream& operator<<(std::ostream& os, const CursorPositionEvent& e) {
+  return os << "CursorPosition{row=" << e.row << " col=" << e.column << '}';
+}
+
 }  // namespace term

@@ -97,7 +97,25 @@ struct ResizeEvent {
   bool operator==(const ResizeEvent&) const = default;
 };
 
-using Event = std::variant<KeyEvent, MouseEvent, FocusEvent, PasteEvent, ResizeEvent>;
+// The terminal's answer to the background colour query (OSC 11): each channel scaled to 16 bits,
+// 0 to 65535, whatever number of hex digits the terminal sent.
+struct BackgroundColorEvent {
+  std::uint16_t r = 0;
+  std::uint16_t g = 0;
+  std::uint16_t b = 0;
+  bool operator==(const BackgroundColorEvent&) const = default;
+};
+
+// The terminal's answer to a cursor position query (CSI 6n): row and column 1-based, as sent.
+// Only rows from 2: a report on row 1 has the bytes of F3 with modifiers and reads as that key.
+struct CursorPositionEvent {
+  std::uint16_t row = 0;
+  std::uint16_t column = 0;
+  bool operator==(const CursorPositionEvent&) const = default;
+};
+
+using Event = std::variant<KeyEvent, MouseEvent, FocusEvent, PasteEvent, ResizeEvent, BackgroundColorEvent,
+                           CursorPositionEvent>;
 
 // Readable forms of the events, for test failure messages.
 std::ostream& operator<<(std::ostream& os, const KeyEvent& e);
@@ -105,5 +123,7 @@ std::ostream& operator<<(std::ostream& os, const MouseEvent& e);
 std::ostream& operator<<(std::ostream& os, const FocusEvent& e);
 std::ostream& operator<<(std::ostream& os, const PasteEvent& e);
 std::ostream& operator<<(std::ostream& os, const ResizeEvent& e);
+std::ostream& operator<<(std::ostream& os, const BackgroundColorEvent& e);
+std::ostream& operator<<(std::ostream& os, const CursorPositionEvent& e);
 
 }  // namespace term

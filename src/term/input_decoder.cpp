@@ -4,6 +4,7 @@
 
 #include "common/utf8.hpp"
 #include "term/escape_sequence.hpp"
+#include "term/osc_string.hpp"
 
 namespace term {
 
@@ -60,6 +61,7 @@ DecodeResult decode(std::string_view bytes, bool more_may_come) {
   switch (bytes[1]) {
     case '[': return detail::decode_csi(bytes, more_may_come);
     case 'O': return detail::decode_ss3(bytes, more_may_come);
+    case ']': return detail::decode_osc(bytes, more_may_come);
     // Two Esc presses in one read: the first is a plain Esc, the second starts afresh.
     case kEsc: return Decoded{code_key(KeyCode::Esc), 1};
     default: return decode_alt(bytes, more_may_come);
@@ -75,6 +77,8 @@ void InputDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return;
   // What waited timed out before these bytes came, so it cannot be their start.
   if (waiting() && now >= last_input_ + wait_limit()) settled_ = buf_.size();
+  // A pause ends a cut OSC string whose terminator never came.
+  if (in_osc_ && !waiting() && now >= last_input_ + kEscTimeout) in_osc_ = false;
   if (pos_ == buf_.size()) {
     buf_.clear();
     pos_ = 0;
@@ -94,6 +98,16 @@ std::optional<Event> InputDecoder::next(Clock::time_point now) {
     const std::string_view rest =
         std::string_view(buf_).substr(pos_, settled ? settled_ - pos_ : std::string_view::npos);
     const bool more_may_come = !settled && now < last_input_ + wait_limit();
+    if (in_osc_) {
+      const detail::OscRest rest_of_string = detail::skip_osc_rest(rest, more_may_come);
+      pos_ += rest_of_string.drop;
+      in_osc_ = !rest_of_string.done;
+      if (in_osc_ && waiting()) {
+        assert(more_may_come);  // an ESC that may start the terminator
+        return std::nullopt;
+      }
+      continue;
+    }
     const DecodeResult result =
         in_paste_ ? decode_paste_body(rest, more_may_come) : decode(rest, more_may_come);
     if (std::holds_alternative<NeedMore>(result)) {
@@ -103,6 +117,7 @@ std::optional<Event> InputDecoder::next(Clock::time_point now) {
     if (const auto* invalid = std::get_if<Invalid>(&result)) {
       assert(invalid->drop > 0 && invalid->drop <= rest.size());
       pos_ += invalid->drop;
+      in_osc_ = invalid->osc_open;
       continue;
     }
     const auto& decoded = std::get<Decoded>(result);

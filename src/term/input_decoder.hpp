@@ -1,5 +1,6 @@
 #pragma once
-// Turns the bytes a terminal sends into key, mouse, focus and paste events.
+// Turns the bytes a terminal sends into key, mouse, focus and paste events and the answers
+// to our queries (background colour, cursor position); other answers are dropped.
 //
 // `decode` is pure: it looks at the start of a byte string and says whether it needs more
 // bytes, must drop some bytes, or found one event (and how many bytes that used). The
@@ -33,6 +34,7 @@ struct NeedMore {
 // The first `drop` bytes mean nothing we know; skip them.
 struct Invalid {
   std::size_t drop = 0;
+  bool osc_open = false;  // an OSC string cut at kMaxSequenceBytes: its rest is dropped too
   bool operator==(const Invalid&) const = default;
 };
 // One event, made from the first `used` bytes.
@@ -74,6 +76,7 @@ class InputDecoder {
   std::size_t pos_ = 0;         // first unconsumed byte
   std::size_t settled_ = 0;     // bytes before this index timed out and decode as final
   bool in_paste_ = false;       // inside a paste cut at kMaxPasteBytes
+  bool in_osc_ = false;         // inside an OSC string cut at kMaxSequenceBytes: dropping its rest
   Clock::time_point last_input_{};  // when the last bytes arrived
 };
 

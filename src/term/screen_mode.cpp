@@ -27,9 +27,6 @@ struct ActiveModes {
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 ActiveModes g_active;
 
-// A frame cut off by a signal may have left colours set.
-constexpr std::string_view kResetStyle = "\x1b[0m";
-
 // How long the emergency path waits for a terminal that takes no output: a signal must end
 // the process even when the terminal has stopped reading.
 constexpr int kEmergencyWaitMs = 500;
@@ -70,7 +67,6 @@ void on_terminate() {
 void emergency_restore() noexcept {
   const int saved_errno = errno;
   std::size_t n = g_active.entered.exchange(0);
-  if (n > 0) (void)write_all_or_errno(g_active.out_fd, kResetStyle, kEmergencyWaitMs);
   while (n > 0) (void)undo(kScreenModes[--n], kEmergencyWaitMs);
   errno = saved_errno;
 }
@@ -104,6 +100,7 @@ ScreenMode::~ScreenMode() {
 }
 
 Result<void> ScreenMode::enter() {
+  assert(g_active.entered == 0);
   for (const Mode& mode : kScreenModes) {
     if (mode.raw_input) {
       termios tio{};
@@ -127,6 +124,14 @@ Result<void> ScreenMode::leave() {
     if (const int error = undo(kScreenModes[n - 1]); error != 0) return tl::unexpected(errno_error(error));
   }
   return {};
+}
+
+Result<void> ScreenMode::suspend() {
+  if (auto left = leave(); !left) return left;
+  // The whole job stops, as for the terminal's own suspend key; the call returns once a
+  // SIGCONT (the shell's fg) resumes it.
+  ::kill(0, SIGTSTP);
+  return enter();
 }
 
 }  // namespace term

@@ -25,10 +25,13 @@ inline constexpr std::array<Mode, 3> kScreenModes{{
     {.raw_input = false, .enter = "", .leave = "\x1b[?25h"},
     // The alternate screen, then normal, button-event, any-event, extended and SGR mouse
     // reporting. One step, because the alternate screen is left first too, before the
-    // mouse modes in reverse.
+    // mouse modes in reverse. Before leaving it the style is reset (a frame cut off by a
+    // signal may have left colours set) and the screen cleared with the cursor home: a
+    // terminal without an alternate screen then ends on a clean screen, the prompt on top.
     {.raw_input = false,
      .enter = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h",
-     .leave = "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
+     .leave = "\x1b[0m\x1b[2J\x1b[H"
+              "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l"},
 }};
 
 // Owns the terminal's full-screen mode; one at a time. Each step entered is recorded
@@ -44,10 +47,15 @@ class ScreenMode {
   ~ScreenMode();
 
   // Enters each mode of kScreenModes in order; stops at the first failure and reports it,
-  // leaving what was entered to leave() or the destructor.
+  // leaving what was entered to leave() or the destructor. Nothing may be entered yet (a
+  // first enter, or one after leave()); the input settings to go back to are read afresh.
   Result<void> enter();
   // Undoes the entered modes in reverse; stops at the first failure and reports it.
   Result<void> leave();
+  // The terminal's suspend key: leaves, stops the process group (SIGTSTP, its default
+  // action: a shell with job control takes the terminal back) and, once continued, enters
+  // again. A process whose group is orphaned is not stopped and carries straight on.
+  Result<void> suspend();
 };
 
 // Installs the handlers that restore the terminal on SIGTERM, SIGHUP, SIGQUIT, SIGINT
@@ -55,8 +63,8 @@ class ScreenMode {
 // 128 + signal; fatal ones are raised again with their default action.
 void install_restore_handlers();
 
-// The async-signal-safe restore: resets colours (a frame may have been cut off), then
-// undoes the entered modes in reverse. Does nothing when no mode is entered.
+// The async-signal-safe restore: undoes the entered modes in reverse, as leave() does.
+// Does nothing when no mode is entered.
 void emergency_restore() noexcept;
 
 }  // namespace term

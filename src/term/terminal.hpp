@@ -57,6 +57,11 @@ class Terminal {
   Buffer& redraw_rows(int top, int bottom);
   Result<void> finish_frame();
 
+  // Forgets what the screen shows, as after another program wrote over it or had the
+  // terminal: the next start_frame asks for every row, and that frame clears the screen and
+  // writes every cell.
+  void invalidate() { full_redraw_ = true; }
+
   // Rings the terminal's bell (BEL), outside any frame.
   Result<void> bell();
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_session.hpp"
@@ -144,13 +146,34 @@ TEST(ShellE2E, ApiKeyIsNotReadableFromTheProcessList) {
   ASSERT_TRUE(s.wait_for_exit());
 }
 
+const std::string kNeedsTerminal =
+    "Error: tickerloom needs a terminal (standard input and output must be a terminal)\n";
+
 TEST(ShellE2E, NoTerminalIsReportedWithStatusOneAndNothingOnStdout) {
   int status = 0;
   const std::string out = run(kClient + " </dev/null 2>/dev/null", &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, "");
   const std::string err = run(kClient + " </dev/null 2>&1 >/dev/null");
-  EXPECT_EQ(err, "Error: Inappropriate ioctl for device\n");
+  EXPECT_EQ(err, kNeedsTerminal);
+}
+
+// Input from the terminal but output into a pipe: refused before the terminal is touched.
+TEST(ShellE2E, OutputIntoAPipeIsRefusedLeavingTheTerminalAlone) {
+  const std::string base = "/tmp/tickerloom-e2e-pipe-" + std::to_string(::getpid());
+  TmuxSession s("{ " + kClient + " 2>" + base + ".err; echo $? >" + base + ".status; } | cat >" + base + ".out", 80,
+                24);
+  ASSERT_TRUE(s.wait_for_exit());
+  const auto read = [&](const std::string& suffix) {
+    std::ifstream in(base + suffix);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::unlink((base + suffix).c_str());
+    return text;
+  };
+  EXPECT_EQ(read(".status"), "1\n");
+  EXPECT_EQ(read(".err"), kNeedsTerminal);
+  EXPECT_EQ(read(".out"), "");
+  expect_restored(s);
 }
 
 }  // namespace

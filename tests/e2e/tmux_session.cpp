@@ -95,6 +95,10 @@ void TmuxSession::resize(int columns, int rows) const {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::set_window_option(const std::string& name, const std::string& value) const {
+  tmux("set-window-option -t 0 " + shell_quote(name) + " " + shell_quote(value));
+}
+
 bool TmuxSession::bell_flag() const { return format("#{window_bell_flag}") == "1"; }
 
 void TmuxSession::clear_bell_flag() const {

@@ -41,6 +41,8 @@ class TmuxSession {
   std::string format(const std::string& fmt) const;
   // Resizes the window.
   void resize(int columns, int rows) const;
+  // Sets a window option of the pane's window ("alternate-screen", "off").
+  void set_window_option(const std::string& name, const std::string& value) const;
   // Whether the pane rang the terminal bell since the flag was last cleared (tmux's bell flag
   // of the window, which a detached session keeps).
   bool bell_flag() const;

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -16,7 +18,10 @@ namespace screen_mode_test {
 
 // Today's bytes, spelled out: changing them changes what users' terminals receive.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1015h\x1b[?1006h";
+// Leaving resets the style, clears the screen and homes the cursor before it leaves the
+// alternate screen, so a terminal without one ends clean with the prompt at the top.
 constexpr std::string_view kLeave =
+    "\x1b[0m\x1b[2J\x1b[H"
     "\x1b[?1049l\x1b[?1006l\x1b[?1015l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[?25h";
 
@@ -93,8 +98,7 @@ TEST_F(ScreenModeTest, EmergencyRestoreResetsColoursThenLeavesOnce) {
     ASSERT_TRUE(screen.enter());
     output(kEnter.size());
     term::emergency_restore();
-    const std::string expected = "\x1b[0m" + std::string(kLeave);
-    EXPECT_EQ(output(expected.size()), expected);
+    EXPECT_EQ(output(kLeave.size()), kLeave);
     EXPECT_TRUE(same_settings(settings(), cooked_));
 
     term::emergency_restore();
@@ -103,6 +107,66 @@ TEST_F(ScreenModeTest, EmergencyRestoreResetsColoursThenLeavesOnce) {
   EXPECT_EQ(output(), "") << "nothing is undone twice";
   term::emergency_restore();
   EXPECT_EQ(output(), "") << "nothing to do without a screen mode";
+}
+
+// A suspended program leaves and enters again: the emergency path must know each time how
+// much is in force, and the settings to go back to are those the shell left meanwhile.
+TEST_F(ScreenModeTest, EnteringAgainAfterLeavingKeepsTheRestoreBookkeeping) {
+  {
+    term::ScreenMode screen(tty_, tty_);
+    ASSERT_TRUE(screen.enter());
+    output(kEnter.size());
+    ASSERT_TRUE(screen.leave());
+    EXPECT_EQ(output(kLeave.size()), kLeave);
+    term::emergency_restore();
+    EXPECT_EQ(output(), "") << "nothing is in force while left";
+
+    termios changed = cooked_;
+    changed.c_lflag &= ~static_cast<tcflag_t>(ECHOE);
+    ASSERT_EQ(::tcsetattr(tty_, TCSANOW, &changed), 0);
+    ASSERT_TRUE(screen.enter());
+    EXPECT_EQ(output(kEnter.size()), kEnter);
+    term::emergency_restore();
+    EXPECT_EQ(output(kLeave.size()), kLeave);
+    EXPECT_TRUE(same_settings(settings(), changed));
+
+    ASSERT_TRUE(screen.enter());
+    output(kEnter.size());
+  }
+  EXPECT_EQ(output(kLeave.size()), kLeave) << "the destructor leaves the second entering";
+  EXPECT_EQ(output(), "");
+}
+
+// Suspending in a child of its own process group, which the test's process can stop and
+// continue as a shell with job control would.
+TEST_F(ScreenModeTest, SuspendLeavesStopsAndEntersAgainWhenContinued) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    term::ScreenMode screen(tty_, tty_);
+    if (!screen.enter() || !screen.suspend() || !screen.leave()) ::_exit(1);
+    ::_exit(0);
+  }
+  const std::string round = std::string(kEnter) + std::string(kLeave);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  EXPECT_EQ(output(), round) << "left as on quit before stopping";
+  EXPECT_TRUE(same_settings(settings(), cooked_));
+
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
+  EXPECT_EQ(output(round.size()), round) << "entered again once continued, then left";
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(same_settings(settings(), cooked_));
 }
 
 TEST_F(ScreenModeTest, AFailedStepLeavesWhatCameBeforeToTheDestructor) {

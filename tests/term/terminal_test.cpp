@@ -104,6 +104,25 @@ TEST_F(TerminalTest, ResizeClearsAndWritesEveryCell) {
   EXPECT_EQ(output(), kHide);
 }
 
+// After invalidate (a repaint asked for, a return from suspension) the same frame is written
+// whole over a cleared screen, since something else may have drawn there; once only.
+TEST_F(TerminalTest, InvalidateRewritesTheSameFrameWhole) {
+  Terminal terminal = make();
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+  output();
+
+  terminal.invalidate();
+  auto must_draw_all = terminal.start_frame();
+  ASSERT_TRUE(must_draw_all.has_value());
+  EXPECT_TRUE(*must_draw_all);
+  terminal.redraw_rows(0, 2).set_string(0, 0, "ab");
+  ASSERT_TRUE(terminal.finish_frame());
+  EXPECT_EQ(output(), update("\x1b[2J\x1b[1;1Hab  \x1b[2;1H    "));
+
+  ASSERT_TRUE(terminal.draw([](Buffer& buf) { buf.set_string(0, 0, "ab"); }));
+  EXPECT_EQ(output(), kHide);
+}
+
 TEST_F(TerminalTest, SizeFailureFailsTheFrameWithoutWriting) {
   Terminal terminal = make();
   size_fails_ = true;
