@@ -108,7 +108,7 @@ void handle_scan_key(const term::KeyEvent& key, App& app) {
   app.scan_recalled.reset();
 }
 
-bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size, SteadyTime now) {
   const bool is_char = key.code == KeyCode::Char;
   if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
     app.scroll = scroll_up(app, 1);
@@ -155,6 +155,10 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
       app.alert_log_scroll = 0;
     } else if (key.ch == U'i') {
       app.feed_open = true;
+    } else if (key.ch == U't') {
+      cycle_theme(app.look, now);
+    } else if (key.ch == U'T') {
+      toggle_stripe_form(app.look, now);
     } else if (key.ch == U'q') {
       return true;
     } else if (key.ch == U'c' && (key.mods & term::kControl) != 0) {
@@ -240,7 +244,7 @@ std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size
 
 std::size_t scroll_up(const App& app, std::size_t lines) { return app.scroll > lines ? app.scroll - lines : 0; }
 
-bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size, SteadyTime now) {
   if (app.help_open) {
     handle_help_key(key, app, page_size);
     return false;
@@ -265,7 +269,7 @@ bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
     handle_scan_key(key, app);
     return false;
   }
-  return handle_normal_key(key, app, page_size);
+  return handle_normal_key(key, app, page_size, now);
 }
 
 }  // namespace tickerloom

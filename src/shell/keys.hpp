@@ -1,6 +1,7 @@
 #pragma once
 // The program's reaction to the keyboard.
 
+#include <chrono>
 #include <cstddef>
 
 #include "state/app.hpp"
@@ -26,7 +27,9 @@ std::size_t scroll_up(const App& app, std::size_t lines);
 // the view), w (watch or unwatch) and Enter, Esc and q (close) act. In normal mode Enter opens the
 // detail of the first row on screen, f opens the scan prompt (while it is open only characters,
 // Backspace, Enter, Esc, Up and Down act), 0 selects the watch view while a symbol is watched,
-// Space freezes or lets go the table on screen, s and S sort it, i opens the feed overlay.
-bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size);
+// Space freezes or lets go the table on screen, s and S sort it, i opens the feed overlay, t cycles
+// the colour themes and T the stripe's form (their note shows from now on).
+bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size,
+                SteadyTime now = std::chrono::steady_clock::now());
 
 }  // namespace tickerloom

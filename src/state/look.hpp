@@ -27,4 +27,19 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
+// How long the note naming the theme shows after t or T.
+inline constexpr std::chrono::seconds kLookNoteTime{3};
+
+// The theme after theme in the order t cycles them: Dark, Light, ColourBlind, Plain, Dark.
+Theme next_theme(Theme theme);
+
+// t: the next theme, as the user's choice; its note shows for kLookNoteTime from now.
+void cycle_theme(Look& look, std::chrono::steady_clock::time_point now);
+
+// T: the stripe in its other form (24-bit or the 256-colour palette); the note shows from now.
+void toggle_stripe_form(Look& look, std::chrono::steady_clock::time_point now);
+
+// Whether the note shows at now.
+bool look_note_shows(const Look& look, std::chrono::steady_clock::time_point now);
+
 }  // namespace tickerloom

@@ -66,7 +66,7 @@ void Buffer::reset() { std::fill(cells_.begin(), cells_.end(), kBlank); }
 namespace {
 
 // The cells of rows [top, bottom) of area, as offsets into its cell vector.
-std::pair<std::size_t, std::size_t> row_cells(const Rect& area, int top, int bottom) {
+std::pair<std::size_t, std::size_t> row_offsets(const Rect& area, int top, int bottom) {
   top = std::clamp(top, area.top(), area.bottom());
   bottom = std::clamp(bottom, top, area.bottom());
   const auto offset = [&area](int row) { return static_cast<std::size_t>(row - area.top()) * area.width; };
@@ -75,15 +75,20 @@ std::pair<std::size_t, std::size_t> row_cells(const Rect& area, int top, int bot
 
 }  // namespace
 
+std::span<Cell> Buffer::row_cells(int top, int bottom) {
+  const auto [begin, end] = row_offsets(area_, top, bottom);
+  return std::span<Cell>(cells_).subspan(begin, end - begin);
+}
+
 void Buffer::reset_rows(int top, int bottom) {
-  const auto [begin, end] = row_cells(area_, top, bottom);
+  const auto [begin, end] = row_offsets(area_, top, bottom);
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(begin), cells_.begin() + static_cast<std::ptrdiff_t>(end),
             kBlank);
 }
 
 void Buffer::swap_rows(Buffer& other, int top, int bottom) {
   assert(other.area_ == area_);
-  const auto [begin, end] = row_cells(area_, top, bottom);
+  const auto [begin, end] = row_offsets(area_, top, bottom);
   std::swap_ranges(cells_.begin() + static_cast<std::ptrdiff_t>(begin),
                    cells_.begin() + static_cast<std::ptrdiff_t>(end),
                    other.cells_.begin() + static_cast<std::ptrdiff_t>(begin));

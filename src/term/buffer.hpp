@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,6 +58,11 @@ class Buffer {
                             const Style& style = {});
   // Patches every cell of rect (clipped to the area) with style; symbols stay.
   void set_style(const Rect& rect, const Style& style);
+
+  // The cells of rows [top, bottom) (absolute rows; cut to the area), for a pass over a drawn
+  // frame that restyles them in place: it may change colours and attributes, and the symbol
+  // of a one-cell character for another one-cell character, never a width.
+  std::span<Cell> row_cells(int top, int bottom);
 
   // Makes every cell a blank default cell.
   void reset();

@@ -9,6 +9,7 @@
 #include "ui/number_format.hpp"
 #include "ui/overlay.hpp"
 #include "ui/styles.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 namespace {
@@ -29,7 +30,7 @@ term::Line header() {
 // An event's name in its column: the border's words where they fit.
 std::string_view log_event(AlertEvent event) { return event == AlertEvent::ScanEntry ? "in scan" : event_text(event); }
 
-term::Line alert_line(const Alert& alert) {
+term::Line alert_line(const Alert& alert, Theme theme) {
   std::vector<term::Span> spans;
   spans.emplace_back(pad_to(alert.clock, 8) + "  ", styles::kMuted);
   // A symbol longer than its column is cut; by bytes, which never leaves more cells.
@@ -38,7 +39,8 @@ term::Line alert_line(const Alert& alert) {
                      alert.event == AlertEvent::NewHigh ? styles::kYellow : styles::kCyan);
   spans.emplace_back(" " + right_to(fit_price(alert.last, kLast), kLast));
   if (alert.chg) {
-    spans.emplace_back(" " + right_to(fit_percent(*alert.chg, kChg), kChg), styles::change_style(*alert.chg));
+    spans.emplace_back(change_marked(" " + right_to(fit_percent(*alert.chg, kChg), kChg), *alert.chg, theme),
+                       styles::change_style(*alert.chg));
   } else {
     spans.emplace_back(" " + right_to("-", kChg), styles::kMuted);
   }
@@ -65,7 +67,7 @@ term::Block log_box(const App& app) {
 
 std::vector<term::Line> alert_log_lines(const App& app) {
   std::vector<term::Line> lines{header()};
-  for (const Alert& alert : app.alerts.log()) lines.push_back(alert_line(alert));
+  for (const Alert& alert : app.alerts.log()) lines.push_back(alert_line(alert, app.look.theme));
   if (app.alerts.log().empty()) {
     lines.push_back(term::Line({{app.alerts_on ? "No alerts yet." : "No alerts yet; a turns them on.", styles::kMuted}}));
   }

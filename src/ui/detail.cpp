@@ -17,6 +17,7 @@
 #include "ui/overlay.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/styles.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 namespace {
@@ -60,9 +61,11 @@ struct Figure {
 
 Figure absent(std::string_view label) { return {label, "-", styles::kMuted}; }
 
-Figure percent(std::string_view label, const std::optional<double>& value) {
+// Right-aligned here, so that the plain theme's mark can take its leading blank.
+Figure percent(std::string_view label, const std::optional<double>& value, Theme theme) {
   if (!value) return absent(label);
-  return {label, fit_percent(*value, kPercentText), styles::change_style(*value)};
+  return {label, change_marked(right_to(fit_percent(*value, kPercentText), kValue), *value, theme),
+          styles::change_style(*value)};
 }
 
 term::Line figures(std::initializer_list<Figure> list) {
@@ -76,7 +79,7 @@ term::Line figures(std::initializer_list<Figure> list) {
 }
 
 // The twelve figures of row in four lines; every one "-" without a row.
-std::vector<term::Line> figure_lines(const SymbolRow* row) {
+std::vector<term::Line> figure_lines(const SymbolRow* row, Theme theme) {
   if (row == nullptr) {
     return {figures({absent("Last"), absent("Chg%"), absent("Gap%")}),
             figures({absent("HOD"), absent("HOD#"), absent("Vol")}),
@@ -90,7 +93,8 @@ std::vector<term::Line> figure_lines(const SymbolRow* row) {
       r.float_shares ? Figure{"Float", fit_volume(*r.float_shares, kVolumeText), {}} : absent("Float");
   const Figure mcap = r.mcap ? Figure{"Mkt cap", fit_dollars(*r.mcap, kDollarText), {}} : absent("Mkt cap");
   return {
-      figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg), percent("Gap%", r.gap)}),
+      figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg, theme),
+               percent("Gap%", r.gap, theme)}),
       figures({{"HOD", fit_price(r.hod, kPriceText), {}},
                {"HOD#", fit_count(r.hodc, kCountText), r.hodc != 0 ? styles::kYellow : styles::kMuted},
                {"Vol", fit_volume(r.vol, kVolumeText), {}}}),
@@ -100,8 +104,8 @@ std::vector<term::Line> figure_lines(const SymbolRow* row) {
 }
 
 // The figures the after-hours list gives; the others are absent.
-std::vector<term::Line> figure_lines(const AhRow& r) {
-  return {figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg), absent("Gap%")}),
+std::vector<term::Line> figure_lines(const AhRow& r, Theme theme) {
+  return {figures({{"Last", fit_price(r.last, kPriceText), {}}, percent("Chg%", r.chg, theme), absent("Gap%")}),
           figures({absent("HOD"), absent("HOD#"), {"Vol", fit_volume(r.vol, kVolumeText), {}}}),
           figures({absent("RVol"), {"$Vol", fit_dollars(r.dvol, kDollarText), {}}, absent("VPM")}),
           figures({absent("Trades"), absent("Float"), absent("Mkt cap")})};
@@ -195,7 +199,8 @@ std::vector<term::Line> detail_lines(const App& app, std::size_t width) {
     lines.push_back(term::Line::from(row != nullptr ? "no longer in the feed" : "not in the feed", styles::kRed));
   }
   lines.emplace_back();
-  for (term::Line& line : after_hours != nullptr ? figure_lines(*after_hours) : figure_lines(row)) {
+  for (term::Line& line :
+       after_hours != nullptr ? figure_lines(*after_hours, app.look.theme) : figure_lines(row, app.look.theme)) {
     lines.push_back(std::move(line));
   }
   lines.emplace_back();

@@ -7,6 +7,7 @@
 #include "ui/feed_status.hpp"
 #include "ui/screen.hpp"
 #include "ui/summary.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 
@@ -14,7 +15,8 @@ namespace {
 
 // The inputs of a frame of app on area, with the alert marks as of now.
 FrameInputs frame_inputs(const App& app, term::Rect area, SteadyTime now) {
-  return FrameInputs{area, app, app.symbols.version(), app.ah_rows, app.connected, alert_display(app, now)};
+  return FrameInputs{area, app, app.symbols.version(), app.ah_rows, app.connected, alert_display(app, now),
+                     look_note_shows(app.look, now)};
 }
 
 }  // namespace
@@ -58,6 +60,7 @@ Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& mem
       term::Buffer& frame = terminal.redraw_rows(summary.top(), summary.bottom());
       render_summary(app, summary, frame, now, memo.summary_lines(app));
       render_overlays(app, area, frame, now);  // an overlay may cover part of the panel
+      apply_look(app.look, frame, summary.top(), summary.bottom());
     }
     if (redraw != Redraw::Nothing) memo.remember(std::move(inputs), std::move(freshness));
   }

@@ -19,7 +19,7 @@ namespace tickerloom::ui {
 enum class Redraw { Nothing, Summary, Everything };
 
 // Everything a frame is drawn from but the feed's freshness titles: the view state whole, the
-// rows by their version, the alert marks as they stand.
+// rows by their version, the alert marks and the theme's note as they stand.
 struct FrameInputs {
   term::Rect area;                 // the whole screen
   ViewState view;                  // what the user chose to see
@@ -27,6 +27,7 @@ struct FrameInputs {
   std::vector<AhRow> ah_rows;      // the after-hours list
   bool connected = false;          // whether the feed was connected
   AlertDisplay alerts;             // the alert marks as of the frame's time
+  bool look_note = false;          // whether the theme's note shows at the frame's time
 
   bool operator==(const FrameInputs&) const = default;
 };

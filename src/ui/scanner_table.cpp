@@ -17,6 +17,7 @@
 #include "ui/number_format.hpp"
 #include "ui/styles.hpp"
 #include "ui/tab_bar.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 namespace {
@@ -60,10 +61,11 @@ std::string right_aligned(std::string_view text, std::size_t width) {
 
 term::Line cell(std::string text, const term::Style& style = {}) { return term::Line::from(std::move(text), style); }
 
-// A signed-percent cell: the colour follows the unrounded value; absent shows a gray "-".
-term::Line percent_cell(const std::optional<double>& value) {
+// A signed-percent cell: the colour (and the plain theme's mark) follows the unrounded value;
+// absent shows a gray "-".
+term::Line percent_cell(const std::optional<double>& value, Theme theme) {
   if (!value) return cell(right_aligned("-", 7), styles::kMuted);
-  return cell(right_aligned(fit_percent(*value, 7), 7), styles::change_style(*value));
+  return cell(change_marked(right_aligned(fit_percent(*value, 7), 7), *value, theme), styles::change_style(*value));
 }
 
 template <std::size_t N>
@@ -119,19 +121,19 @@ term::Line symbol_cell(const std::string& sym, RowMark mark) {
 
 }  // namespace
 
-term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark) {
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark, Theme theme) {
   std::vector<term::Line> cells;
   cells.reserve(kSymbolColumns.size());
   cells.push_back(symbol_cell(row.sym, mark));
   cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
-  cells.push_back(percent_cell(row.chg));
+  cells.push_back(percent_cell(row.chg, theme));
   cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
   if (row.rvol) {
     cells.push_back(cell(right_aligned(fit_rvol(*row.rvol, 6), 6), *row.rvol >= 2.0 ? styles::kCyan : styles::kWhite));
   } else {
     cells.push_back(cell(right_aligned("-", 6), styles::kMuted));
   }
-  cells.push_back(percent_cell(row.gap));
+  cells.push_back(percent_cell(row.gap, theme));
   cells.push_back(cell(right_aligned(fit_price(row.hod, 7), 7)));
   cells.push_back(cell(right_aligned(fit_count(row.hodc, 6), 6), row.hodc != 0 ? styles::kYellow : styles::kMuted));
   cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
@@ -140,12 +142,13 @@ term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, Row
   return term::Row(std::move(cells), stripe);
 }
 
-term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark) {
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark, Theme theme) {
   std::vector<term::Line> cells;
   cells.reserve(kAfterHoursColumns.size());
   cells.push_back(symbol_cell(row.sym, mark));
   cells.push_back(cell(right_aligned(fit_price(row.last, 7), 7)));
-  cells.push_back(cell(right_aligned(fit_percent(row.chg, 7), 7), styles::change_style(row.chg)));
+  cells.push_back(cell(change_marked(right_aligned(fit_percent(row.chg, 7), 7), row.chg, theme),
+                       styles::change_style(row.chg)));
   cells.push_back(cell(right_aligned(fit_price(row.prev, 7), 7), styles::kMuted));
   cells.push_back(cell(right_aligned(fit_volume(row.vol, 7), 7)));
   cells.push_back(cell(right_aligned(fit_dollars(row.dvol, 7), 7)));
@@ -183,6 +186,7 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
   if (!layout) return;
   const auto& [bar, table_area, legend] = *layout;
   render_tab_bar(app, bar, buf);
+  render_look_note(app, bar, buf, now);
 
   const auto highlighted = [&app, now](const std::string& sym) {
     return row_highlighted(app, sym, now);
@@ -200,7 +204,7 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
     const auto format = [&app, &gone](const AhRow& row, const term::Style& stripe) {
       const bool left = std::find(gone.begin(), gone.end(), row.sym) != gone.end();
       const RowMark mark = left ? RowMark::Gone : app.watch.contains(row.sym) ? RowMark::Watched : RowMark::None;
-      return format_ah_row(row, stripe, mark);
+      return format_ah_row(row, stripe, mark, app.look.theme);
     };
     term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, sort,
                                     format, highlighted),
@@ -210,7 +214,7 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
     count = rows.size();
     const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
       const bool shown_by_feed = in_feed(app, row.sym) || after_hours_only_row(app, row.sym) != nullptr;
-      return format_symbol_row(row, stripe, shown_by_feed ? RowMark::None : RowMark::Gone);
+      return format_symbol_row(row, stripe, shown_by_feed ? RowMark::None : RowMark::Gone, app.look.theme);
     };
     term::render_table(
         window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
@@ -224,7 +228,7 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
       const RowMark mark = frozen && !in_feed(app, row.sym) ? RowMark::Gone
                            : app.watch.contains(row.sym)    ? RowMark::Watched
                                                             : RowMark::None;
-      return format_symbol_row(row, stripe, mark);
+      return format_symbol_row(row, stripe, mark, app.look.theme);
     };
     term::render_table(
         window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),

@@ -63,12 +63,15 @@ enum class RowMark : std::uint8_t {
 };
 
 // The cells of one symbol row in the table views' columns, under the given stripe style. The
-// mark takes the blank before the symbol, so no column moves.
-term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
+// mark takes the blank before the symbol, so no column moves; under the plain theme ▲ or ▼
+// takes the blank before each change.
+term::Row format_symbol_row(const SymbolRow& row, const term::Style& stripe, RowMark mark = RowMark::None,
+                            Theme theme = Theme::Dark);
 
-// The cells of one after-hours row in the after-hours columns, under the given stripe style
-// and mark.
-term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark = RowMark::None);
+// The cells of one after-hours row in the after-hours columns, under the given stripe style,
+// mark and theme.
+term::Row format_ah_row(const AhRow& row, const term::Style& stripe, RowMark mark = RowMark::None,
+                        Theme theme = Theme::Dark);
 
 // The stripe of the row at position index of the window: default background for even
 // positions, the dark stripe for odd ones.

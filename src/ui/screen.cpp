@@ -10,6 +10,7 @@
 #include "ui/scanner_table.hpp"
 #include "ui/summary.hpp"
 #include "ui/tab_bar.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 
@@ -31,6 +32,7 @@ void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now, s
   // Over the table panel only: a frame that redraws the summary alone leaves it be.
   render_detail(app, layout.lower, frame);
   render_overlays(app, frame.area(), frame, now);
+  apply_look(app.look, frame, frame.area().top(), frame.area().bottom());
 }
 
 void render_overlays(const App& app, term::Rect screen, term::Buffer& frame, SteadyTime now) {
