@@ -39,7 +39,8 @@ term::Line alert_line(const Alert& alert, Theme theme) {
                      alert.event == AlertEvent::NewHigh ? styles::kYellow : styles::kCyan);
   spans.emplace_back(" " + right_to(fit_price(alert.last, kLast), kLast));
   if (alert.chg) {
-    spans.emplace_back(change_marked(" " + right_to(fit_percent(*alert.chg, kChg), kChg), *alert.chg, theme),
+    // The plain theme's mark takes the column's own leading blank, not the one between columns.
+    spans.emplace_back(" " + change_marked(right_to(fit_percent(*alert.chg, kChg), kChg), *alert.chg, theme),
                        styles::change_style(*alert.chg));
   } else {
     spans.emplace_back(" " + right_to("-", kChg), styles::kMuted);

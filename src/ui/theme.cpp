@@ -168,9 +168,15 @@ void render_look_note(const App& app, term::Rect bar, term::Buffer& buf, SteadyT
   const term::Line note({"  ", {look_note_text(app.look), styles::kCyan}});
   const std::size_t used = tab_bar_line(app, bar.width).width();
   const std::size_t width = note.width();
-  const std::size_t at = used + width <= bar.width ? used : bar.width > width ? bar.width - width : 0;
-  term::render_line(note, term::Rect{static_cast<std::uint16_t>(bar.x + at), bar.y,
-                                     static_cast<std::uint16_t>(bar.width - at), 1}, buf);
+  std::size_t at = used + width <= bar.width ? used : bar.width > width ? bar.width - width : 0;
+  // Over the labels, a label it would cut goes whole.
+  for (const TabLabel& label : tab_labels(app, bar.width)) {
+    if (label.begin < at && at < label.end) at = label.begin;
+  }
+  const term::Rect rest{static_cast<std::uint16_t>(bar.x + at), bar.y, static_cast<std::uint16_t>(bar.width - at), 1};
+  buf.set_string(rest.x, rest.y, std::string(rest.width, ' '),
+                 term::Style().fg(Color::reset()).bg(Color::reset()).remove(Attr::Bold | Attr::Underline | Attr::Reversed));
+  term::render_line(note, rest, buf);
 }
 
 std::string change_marked(std::string text, double value, Theme theme) {

@@ -402,5 +402,54 @@ TEST_F(FrameTest, DetailAndWatchListRedrawWhenTheyChangeAndIdleFramesStayIdle) {
   }
 }
 
+
+// The look changes the screen without any change of rows: t and T redraw at once, the note
+// they show redraws once more when its 3 s end and not in between, and a frame that redraws
+// only the summary panel (the feed's age ticking) draws it in the theme too.
+TEST_F(FrameTest, TheThemeNoteRedrawsWhenItEndsAndATickingAgeKeepsTheTheme) {
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  App& app = shared_.app;
+  app.last_message_at.reset();  // no ticking age until the last steps
+  const SteadyTime t1 = t0_ + 10s;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    SteadyTime now;
+    bool idle;          // the frame writes only the cursor hide
+    bool summary_only;  // the frame writes the summary panel's rows alone
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, t1, false, false},
+      {"t: the light theme and its note", [&] { cycle_theme(app.look, t1); }, t1, false, false},
+      {"idle while the note shows", [] {}, t1 + 2999ms, true, false},
+      {"the note ends", [] {}, t1 + 3s, false, false},
+      {"idle after it", [] {}, t1 + 4s, true, false},
+      {"T: the stripe from the palette", [&] { toggle_stripe_form(app.look, t1 + 5s); }, t1 + 5s, false, false},
+      {"its note ends", [] {}, t1 + 8s, false, false},
+      {"a message dates the age", [&] { app.last_message_at = t1 + 8s; }, t1 + 8s + 300ms, false, false},
+      {"the age ticks in the light theme", [] {}, t1 + 8s + 400ms, false, true},
+      {"plain theme", [&] { app.look.theme = Theme::Plain; }, t1 + 8s + 400ms, false, false},
+      {"the age ticks in the plain theme", [] {}, t1 + 8s + 500ms, false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::string bytes = frame(step.now);
+    if (step.idle) {
+      EXPECT_EQ(bytes, kHide);
+    } else {
+      EXPECT_NE(bytes, kHide);
+    }
+    if (step.summary_only) {
+      for (int row : rows_moved_to(bytes)) EXPECT_LE(row, 6) << bytes;
+    }
+    const ScreenModel expected = whole(step.now);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+  }
+  EXPECT_EQ(screen_.row(7).find("Theme"), std::string::npos) << screen_.row(7);
+}
+
 }  // namespace
 }  // namespace tickerloom
