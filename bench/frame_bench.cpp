@@ -20,6 +20,7 @@
 #include "term/terminal.hpp"
 #include "ui/frame.hpp"
 #include "ui/screen.hpp"
+#include "ui/theme.hpp"
 
 namespace {
 
@@ -171,6 +172,44 @@ void BM_OpenFrame(benchmark::State& state) {
   ::close(null_fd);
 }
 BENCHMARK(BM_OpenFrame)->ArgNames({"columns", "rows"})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMicrosecond);
+
+// A whole frame of 400x120 as BM_Frame builds it, in a look: the default (0), whose cells the
+// look's pass never visits, the light theme (1), the light theme with ASCII lines (2), and the
+// plain theme (3).
+void BM_FrameLook(benchmark::State& state) {
+  auto shared = market(10000, 0);
+  tickerloom::Look& look = shared->app.look;
+  const auto kind = state.range(0);
+  look.theme = kind == 0 ? tickerloom::Theme::Dark : kind == 3 ? tickerloom::Theme::Plain : tickerloom::Theme::Light;
+  look.ascii_lines = kind == 2;
+  term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, 400, 120});
+  for (auto _ : state) {
+    frame.reset();
+    tickerloom::ui::render_screen(*shared, frame, tickerloom::SteadyTime{});
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+BENCHMARK(BM_FrameLook)->ArgName("look")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The look's pass alone over a drawn 400x120 frame, in the same looks.
+void BM_LookPass(benchmark::State& state) {
+  auto shared = market(10000, 0);
+  term::Buffer drawn = term::Buffer::empty(term::Rect{0, 0, 400, 120});
+  tickerloom::ui::render_screen(*shared, drawn, tickerloom::SteadyTime{});
+  tickerloom::Look look;
+  const auto kind = state.range(0);
+  look.theme = kind == 0 ? tickerloom::Theme::Dark : kind == 3 ? tickerloom::Theme::Plain : tickerloom::Theme::Light;
+  look.ascii_lines = kind == 2;
+  term::Buffer frame = drawn;
+  for (auto _ : state) {
+    state.PauseTiming();
+    frame = drawn;
+    state.ResumeTiming();
+    tickerloom::ui::apply_look(look, frame, 0, 120);
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+BENCHMARK(BM_LookPass)->ArgName("look")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The parts of a frame at 10,000 symbols: the summary's aggregates and the view's rows.
 void BM_Summarize(benchmark::State& state) {

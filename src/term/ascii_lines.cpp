@@ -41,11 +41,7 @@ char ascii_form(std::string_view symbol) {
 }
 
 void use_ascii_lines(Buffer& buf, int top, int bottom) {
-  for (Cell& cell : buf.row_cells(top, bottom)) {
-    // Every stand-in replaces a character of one cell; ASCII needs no look-up.
-    if (cell.width != 1 || cell.symbol.size() < 2) continue;
-    if (const char ascii = ascii_form(cell.symbol)) cell.symbol.assign(ascii);
-  }
+  for (Cell& cell : buf.row_cells(top, bottom)) use_ascii_form(cell);
 }
 
 }  // namespace term

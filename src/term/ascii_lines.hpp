@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "term/buffer.hpp"
+#include "term/cell.hpp"
 
 namespace term {
 
@@ -14,8 +15,14 @@ namespace term {
 // blocks as "_.-=^" from lowest to highest; '\0' for a symbol that keeps its form.
 char ascii_form(std::string_view symbol);
 
-// Replaces, on rows [top, bottom) of buf (cut to its area), every symbol that has an ASCII
-// form by it; the styles stay.
+// Replaces the symbol of cell, when it has an ASCII form, by it; the style stays.
+inline void use_ascii_form(Cell& cell) {
+  // Every stand-in replaces a character of one cell; ASCII needs no look-up.
+  if (cell.width != 1 || cell.symbol.size() < 2) return;
+  if (const char ascii = ascii_form(cell.symbol)) cell.symbol.assign(ascii);
+}
+
+// use_ascii_form on every cell of rows [top, bottom) of buf (cut to its area).
 void use_ascii_lines(Buffer& buf, int top, int bottom);
 
 }  // namespace term

@@ -30,7 +30,8 @@ ScreenLayout screen_layout(term::Rect area);
 void render_screen(Shared& shared, term::Buffer& frame, SteadyTime now);
 
 // The same for a caller that holds the lock already; shown (when given) receives the first
-// rows of a table view drawn while alerts are on (render_table).
+// rows of a table view drawn while alerts are on (render_table). Both draw in app.look
+// (apply_look).
 void render_screen_locked(const App& app, term::Buffer& frame, SteadyTime now,
                           std::optional<ShownTop>* shown = nullptr);
 

@@ -1,6 +1,5 @@
 #include "ui/theme.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -70,26 +69,41 @@ constexpr Recolour kColourBlind = colour_blind();
 // The light theme's stripe: a pale grey a little blue, as the dark one is a little blue.
 constexpr Color kLightStripe = Color::rgb(232, 232, 238);
 
-void recolour(std::span<Cell> cells, const Recolour& map, Color stripe) {
-  for (Cell& cell : cells) {
+// Restyles every cell with restyle and, for ASCII lines, gives it its symbol's ASCII form: one
+// walk over the frame for both.
+template <class Restyle>
+void restyle_cells(std::span<Cell> cells, bool ascii_lines, Restyle restyle) {
+  if (ascii_lines) {
+    for (Cell& cell : cells) {
+      restyle(cell);
+      term::use_ascii_form(cell);
+    }
+  } else {
+    for (Cell& cell : cells) restyle(cell);
+  }
+}
+
+// The colours of map, the stripe as stripe.
+auto recolour(const Recolour& map, Color stripe) {
+  return [&map, stripe](Cell& cell) {
     if (cell.fg.kind == Color::Kind::Indexed) cell.fg = map.fg[cell.fg.index];
     if (cell.bg.kind == Color::Kind::Indexed) {
       cell.bg = map.bg[cell.bg.index];
     } else if (cell.bg == styles::kStripeColor) {
       cell.bg = stripe;
     }
-  }
+  };
 }
 
 // No colour at all: yellow's emphasis as bold, a coloured background (a highlight) as reverse
 // video, the stripe dropped.
-void make_plain(std::span<Cell> cells) {
-  for (Cell& cell : cells) {
-    if (cell.fg == colors::yellow) cell.attrs = cell.attrs | Attr::Bold;
-    if (cell.bg.kind != Color::Kind::Reset && cell.bg != styles::kStripeColor) cell.attrs = cell.attrs | Attr::Reversed;
-    cell.fg = Color::reset();
-    cell.bg = Color::reset();
-  }
+void make_plain(Cell& cell) {
+  // Most cells have the default colours: nothing to write.
+  if (cell.fg.kind == Color::Kind::Reset && cell.bg.kind == Color::Kind::Reset) return;
+  if (cell.fg == colors::yellow) cell.attrs = cell.attrs | Attr::Bold;
+  if (cell.bg.kind != Color::Kind::Reset && cell.bg != styles::kStripeColor) cell.attrs = cell.attrs | Attr::Reversed;
+  cell.fg = Color::reset();
+  cell.bg = Color::reset();
 }
 
 // Squared distance of two 24-bit colours.
@@ -114,7 +128,9 @@ Color nearest_grey_256(Color rgb) {
   constexpr std::uint8_t kCubeLevels[] = {0, 95, 135, 175, 215, 255};
   for (std::uint8_t k = 1; k < 6; ++k) consider(static_cast<std::uint8_t>(16 + 43 * k), kCubeLevels[k]);
   // The grey ramp: 232 is 8, each entry 10 more.
-  for (std::uint8_t i = 0; i < 24; ++i) consider(static_cast<std::uint8_t>(232 + i), static_cast<std::uint8_t>(8 + 10 * i));
+  for (std::uint8_t i = 0; i < 24; ++i) {
+    consider(static_cast<std::uint8_t>(232 + i), static_cast<std::uint8_t>(8 + 10 * i));
+  }
   return Color::indexed(best);
 }
 
@@ -125,22 +141,26 @@ Color stripe_colour(const Look& look) {
 }
 
 void apply_look(const Look& look, term::Buffer& frame, int top, int bottom) {
+  if (look.theme == Theme::Dark && !look.stripe_256 && !look.ascii_lines) return;
   const std::span<Cell> cells = frame.row_cells(top, bottom);
   switch (look.theme) {
     case Theme::Dark:
-      if (look.stripe_256) recolour(cells, kUnchanged, stripe_colour(look));
+      if (look.stripe_256) {
+        restyle_cells(cells, look.ascii_lines, recolour(kUnchanged, stripe_colour(look)));
+      } else {
+        restyle_cells(cells, look.ascii_lines, [](Cell&) {});
+      }
       break;
     case Theme::Light:
-      recolour(cells, kLight, stripe_colour(look));
+      restyle_cells(cells, look.ascii_lines, recolour(kLight, stripe_colour(look)));
       break;
     case Theme::ColourBlind:
-      recolour(cells, kColourBlind, stripe_colour(look));
+      restyle_cells(cells, look.ascii_lines, recolour(kColourBlind, stripe_colour(look)));
       break;
     case Theme::Plain:
-      make_plain(cells);
+      restyle_cells(cells, look.ascii_lines, [](Cell& cell) { make_plain(cell); });
       break;
   }
-  if (look.ascii_lines) term::use_ascii_lines(frame, top, bottom);
 }
 
 std::string_view theme_name(Theme theme) {
@@ -174,8 +194,9 @@ void render_look_note(const App& app, term::Rect bar, term::Buffer& buf, SteadyT
     if (label.begin < at && at < label.end) at = label.begin;
   }
   const term::Rect rest{static_cast<std::uint16_t>(bar.x + at), bar.y, static_cast<std::uint16_t>(bar.width - at), 1};
-  buf.set_string(rest.x, rest.y, std::string(rest.width, ' '),
-                 term::Style().fg(Color::reset()).bg(Color::reset()).remove(Attr::Bold | Attr::Underline | Attr::Reversed));
+  const term::Style blank =
+      term::Style().fg(Color::reset()).bg(Color::reset()).remove(Attr::Bold | Attr::Underline | Attr::Reversed);
+  buf.set_string(rest.x, rest.y, std::string(rest.width, ' '), blank);
   term::render_line(note, rest, buf);
 }
 

@@ -25,8 +25,8 @@ term::Color stripe_colour(const Look& look);
 
 // Turns the cells of rows [top, bottom) of frame, drawn in the dark theme's colours with the
 // 24-bit stripe, into look: the theme's colours, the stripe's form, ASCII line characters.
-// Leaves the default look's cells alone without visiting them. Each drawn cell must pass
-// once: the light theme swaps black and white.
+// Leaves the default look's cells alone without visiting them. A cell that passes again stays
+// as it is: no theme maps a colour onto one that it maps further.
 void apply_look(const Look& look, term::Buffer& frame, int top, int bottom);
 
 // The theme's name: "dark", "light", "colour-blind" or "plain".

@@ -41,7 +41,10 @@ TEST(AsciiLines, TheSparklinesEightLevelsGoOntoFiveTheFlatMiddleOntoDash) {
 }
 
 TEST(AsciiLines, OtherTextKeepsItsForm) {
-  for (const char* symbol : {"a", " ", "é", "ß", "漢", "👍", "\xE2\x94", ""}) EXPECT_EQ(ascii_form(symbol), '\0') << symbol;
+  // Letters, wide characters, a cut sequence and nothing.
+  for (const char* symbol : {"a", " ", "é", "ß", "漢", "👍", "\xE2\x94", ""}) {
+    EXPECT_EQ(ascii_form(symbol), '\0') << symbol;
+  }
 }
 
 TEST(AsciiLines, ReplacesSymbolsOfTheRowsGivenAndKeepsStylesAndWideCharacters) {

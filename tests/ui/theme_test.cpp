@@ -247,7 +247,12 @@ TEST(Themes, EveryCellOfTheScreenInEachTheme) {
     app.connected = true;
     add_three_rows(app);
     app.look = p.look;
-    EXPECT_BUFFER_EQ(expected_screen(p), draw_screen(app));
+    const Buffer drawn = draw_screen(app);
+    EXPECT_BUFFER_EQ(expected_screen(p), drawn);
+    // Passing again changes nothing more.
+    Buffer again = drawn;
+    apply_look(p.look, again, 0, kHeight);
+    EXPECT_BUFFER_EQ(drawn, again);
   }
 }
 
@@ -441,13 +446,14 @@ TEST(Themes, TheNoteNamesTheThemeOnTheTabBarForThreeSeconds) {
     const char* name;
     std::uint16_t width;
     bool stripe_key;          // T after t
-    std::string_view bar;     // the tab bar's line inside the box while the note shows
+    std::string bar;          // the tab bar's line inside the box while the note shows
   } cases[] = {
       // The bar leaves room after its labels.
-      {"wide", 120, false, "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9:AH]  Theme: light"},
+      {"wide", 120, false, std::string(kTabs) + "  Theme: light"},
       // Too little room: the note covers the right end of the labels, and the label it would cut.
-      {"narrow", kWidth, false, "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min]   Theme: light"},
-      {"256 colours", 120, true, "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9:AH]  Theme: light, 256 colours"},
+      {"narrow", kWidth, false,
+       "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min]   Theme: light"},
+      {"256 colours", 120, true, std::string(kTabs) + "  Theme: light, 256 colours"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,7 +536,11 @@ TEST(Themes, AsciiLinesLeaveNoAmbiguousCharacterOnAnyScreen) {
   };
   const Case cases[] = {
       {"table, a watched symbol, a sorted column", [](App& app) { toggle_watch(app, "AAPL"); sort_next_column(app); }},
-      {"disconnected, the next attempt counting down", [](App& app) { app.connected = false; app.retry_at = kT0 + 3s; }},
+      {"disconnected, the next attempt counting down",
+       [](App& app) {
+         app.connected = false;
+         app.retry_at = kT0 + 3s;
+       }},
       {"alerts on", [](App& app) { set_alerts(app, true); }},
       {"detail", [](App& app) {
          open_detail(app, "AAPL");
