@@ -97,14 +97,15 @@ auto recolour(const Recolour& map, Color stripe) {
 
 // No colour at all: yellow's emphasis as bold, a coloured background (a highlight) as reverse
 // video, the stripe dropped.
-void make_plain(Cell& cell) {
+// A lambda, so that the walk over the cells inlines it.
+constexpr auto make_plain = [](Cell& cell) {
   // Most cells have the default colours: nothing to write.
   if (cell.fg.kind == Color::Kind::Reset && cell.bg.kind == Color::Kind::Reset) return;
   if (cell.fg == colors::yellow) cell.attrs = cell.attrs | Attr::Bold;
   if (cell.bg.kind != Color::Kind::Reset && cell.bg != styles::kStripeColor) cell.attrs = cell.attrs | Attr::Reversed;
   cell.fg = Color::reset();
   cell.bg = Color::reset();
-}
+};
 
 // Squared distance of two 24-bit colours.
 int distance(Color a, Color b) {
@@ -158,7 +159,7 @@ void apply_look(const Look& look, term::Buffer& frame, int top, int bottom) {
       restyle_cells(cells, look.ascii_lines, recolour(kColourBlind, stripe_colour(look)));
       break;
     case Theme::Plain:
-      restyle_cells(cells, look.ascii_lines, [](Cell& cell) { make_plain(cell); });
+      restyle_cells(cells, look.ascii_lines, make_plain);
       break;
   }
 }
@@ -184,7 +185,8 @@ std::string look_note_text(const Look& look) {
 }
 
 void render_look_note(const App& app, term::Rect bar, term::Buffer& buf, SteadyTime now) {
-  if (!look_note_shows(app.look, now) || bar.width == 0) return;
+  // A prompt being typed keeps the line to itself.
+  if (!look_note_shows(app.look, now) || bar.width == 0 || app.search_mode || app.scan_mode) return;
   const term::Line note({"  ", {look_note_text(app.look), styles::kCyan}});
   const std::size_t used = tab_bar_line(app, bar.width).width();
   const std::size_t width = note.width();

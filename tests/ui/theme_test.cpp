@@ -478,6 +478,10 @@ TEST(Themes, TheNoteNamesTheThemeOnTheTabBarForThreeSeconds) {
     }
     const Buffer gone = bar_at(kT0 + 3s);
     EXPECT_EQ(row_text(gone, 7).find("Theme"), std::string::npos) << row_text(gone, 7);
+    // A search typed within the 3 s has the line to itself.
+    app.search_mode = true;
+    const Buffer typing = bar_at(kT0 + 1s);
+    EXPECT_EQ(row_text(typing, 7).find("Theme"), std::string::npos) << row_text(typing, 7);
   }
 }
 
