@@ -85,34 +85,36 @@ TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
   }
 }
 
-TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsFourHiddenLines) {
-  // help_test pins the lines: 26 of them, 22 inside the box at 80x24.
+TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsHiddenLines) {
+  // help_test pins the lines and the 22 of them inside the box at 80x24.
   const std::size_t page = ui::table_page_size(term::Rect{0, 0, 80, 24});
-  struct Step {
-    const char* name;
-    KeyEvent key;
-    std::size_t expected;
-  };
-  const Step steps[] = {
-      {"Down", code_key(KeyCode::Down), 1},     {"j", char_key(U'j'), 2},
-      {"Down", code_key(KeyCode::Down), 3},     {"Down to the end", code_key(KeyCode::Down), 4},
-      {"Down stops", code_key(KeyCode::Down), 4}, {"j stops", char_key(U'j'), 4},
-      {"k", char_key(U'k'), 3},                 {"Up", code_key(KeyCode::Up), 2},
-      {"PageDown to the end", code_key(KeyCode::PageDown), 4},
-      {"PageDown stops", code_key(KeyCode::PageDown), 4}, {"PageUp to the top", code_key(KeyCode::PageUp), 0},
-      {"Up stops", code_key(KeyCode::Up), 0},   {"k stops", char_key(U'k'), 0},
-  };
+  const std::size_t hidden = ui::help_lines().size() - 22;
+  ASSERT_GE(hidden, 3u);
   App app(50);
   app.help_open = true;
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    EXPECT_FALSE(handle_key(step.key, app, page));
-    EXPECT_EQ(app.help_scroll, step.expected);
+  const auto press = [&](const KeyEvent& key, std::size_t expected, const char* name) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(handle_key(key, app, page));
+    EXPECT_EQ(app.help_scroll, expected);
     EXPECT_TRUE(app.help_open);
-  }
+  };
+  press(code_key(KeyCode::Down), 1, "Down");
+  press(char_key(U'j'), 2, "j");
+  for (std::size_t at = 3; at <= hidden; ++at) press(code_key(KeyCode::Down), at, "Down to the end");
+  press(code_key(KeyCode::Down), hidden, "Down stops");
+  press(char_key(U'j'), hidden, "j stops");
+  press(char_key(U'k'), hidden - 1, "k");
+  press(code_key(KeyCode::Up), hidden - 2, "Up");
+  press(code_key(KeyCode::PageDown), hidden, "PageDown to the end");
+  press(code_key(KeyCode::PageDown), hidden, "PageDown stops");
+  press(code_key(KeyCode::PageUp), 0, "PageUp to the top");
+  press(code_key(KeyCode::Up), 0, "Up stops");
+  press(char_key(U'k'), 0, "k stops");
 }
 
 TEST(HelpKeys, ScrollingStartsFromWhatTheScreenShows) {
+  // The help lines below the box at 80x24.
+  const std::size_t kHidden = ui::help_lines().size() - 22;
   struct Case {
     const char* name;
     std::uint16_t rows;  // the screen's height
@@ -124,8 +126,8 @@ TEST(HelpKeys, ScrollingStartsFromWhatTheScreenShows) {
       {"tall: Down stays at the top", 40, 0, code_key(KeyCode::Down), 0},
       {"tall: PageDown stays at the top", 40, 0, code_key(KeyCode::PageDown), 0},
       {"tall: Up from a lower screen's scroll", 40, 3, code_key(KeyCode::Up), 0},
-      {"80x24: Up from past the end moves at once", 24, 10, code_key(KeyCode::Up), 3},
-      {"80x24: Down from past the end", 24, 10, code_key(KeyCode::Down), 4},
+      {"80x24: Up from past the end moves at once", 24, 40, code_key(KeyCode::Up), kHidden - 1},
+      {"80x24: Down from past the end", 24, 40, code_key(KeyCode::Down), kHidden},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -166,7 +166,10 @@ const std::vector<std::string> kHelpText = {
     "    limits     once a minute per symbol and event; a bell every 2 s",
     "    silent     a snapshot (a connect); a new view or search starts afresh",
     "  !            the last 100 alerts, newest first; !, Esc or q closes it",
+    "    in log     ↑↓ k j a line, PgUp PgDn a page, once taller than the screen",
     "  i            the feed: address, state, failure, counts; i, Esc or q closes",
+    "  t T          themes: dark, light, colour-blind, plain; T 256-colour stripe",
+    "  Ctrl-L       redraw the screen from scratch; Ctrl-Z suspend (fg resumes)",
     "Status",
     "  ● last msg   green: connected, red: not; feed's age, yellow: 10 s silent",
     "    retry in   seconds to the next try; i: why the last one failed",
@@ -236,6 +239,8 @@ bool drawn_in(const Buffer& buf, std::uint16_t y, std::string_view piece, term::
 
 TEST(HelpScroll, AnEightyByTwentyFourScreenScrollsToTheLastLineWithMarks) {
   ASSERT_EQ(help_lines().size(), kHelpText.size());
+  // The lines below the 22 that the box holds at 80x24.
+  const std::size_t kHidden = kHelpText.size() - 22;
   struct Case {
     const char* name;
     std::size_t scroll;
@@ -246,8 +251,8 @@ TEST(HelpScroll, AnEightyByTwentyFourScreenScrollsToTheLastLineWithMarks) {
   const Case cases[] = {
       {"top: more below only", 0, 0, false, true},
       {"a line down: marks at both ends", 1, 1, true, true},
-      {"the last line at the bottom: more above only", 4, 4, true, false},
-      {"a scroll past the end draws the end", 40, 4, true, false},
+      {"the last line at the bottom: more above only", kHidden, kHidden, true, false},
+      {"a scroll past the end draws the end", 40, kHidden, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,13 +273,13 @@ TEST(HelpScroll, WhereEveryLineFitsNothingScrollsAndNoMarkShows) {
   const Case cases[] = {
       {"100x40", Rect{0, 0, 100, 40}, 0},
       {"100x40 scrolled on a lower screen before", Rect{0, 0, 100, 40}, 3},
-      {"80x28, the box's own height", Rect{0, 0, 80, 28}, 2},
+      {"80 wide at the box's own height", Rect{0, 0, 80, static_cast<std::uint16_t>(kHelpText.size() + 2)}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Buffer buf = help_on(c.screen, c.scroll);
     const std::size_t margin = (c.screen.width - 80) / 2;
-    const std::size_t above = (c.screen.height - 28) / 2;
+    const std::size_t above = (c.screen.height - (kHelpText.size() + 2)) / 2;
     std::vector<std::string> expected(above, std::string(c.screen.width, ' '));
     for (const std::string& line : box(0, kHelpText.size(), false, false)) {
       expected.push_back(std::string(margin, ' ') + line + std::string(margin, ' '));
