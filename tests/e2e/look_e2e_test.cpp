@@ -3,8 +3,12 @@
 // keeps the colours the client sent, so the styled screen shows each theme's.
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,38 @@ TEST_F(LookE2E, TAndUpperTCycleTheThemesAndTheStripeWithANoteThatGoes) {
   s_->send_keys({"T", "t"});
   ASSERT_TRUE(shows("Theme: dark")) << s_->capture();
   EXPECT_TRUE(styled_shows({"48;5;15m[1:Volume]", "48;2;20;20;28"})) << s_->capture(true);
+}
+
+// tmux answers a pane's background query from its window style: the client started in a
+// window styled light picks the light theme by itself, one styled dark keeps the dark one.
+TEST(LookStartE2E, TheBackgroundTheTerminalAnswersChoosesTheTheme) {
+  const auto sim = tickerloom::test::SimProcess::start(tickerloom::test::kQuietMarket);
+  ASSERT_TRUE(sim);
+  struct Case {
+    const char* style;
+    const char* selected_tab;  // how the selected tab's label is drawn
+  };
+  const Case cases[] = {
+      {"bg=#f0f0f0", "48;5;16m[1:Volume]"},  // light: white on black
+      {"bg=#101010", "48;5;15m[1:Volume]"},  // dark: black on white, as without an answer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    // The client starts once the window has its style, so its first query is answered from it.
+    const std::string gate = "/tmp/tickerloom-look-" + std::to_string(::getpid()) + ".go";
+    const auto s = std::make_unique<TmuxSession>(
+        "while [ ! -e " + gate + " ]; do sleep 0.01; done; rm -f " + gate + "; " + client_command(*sim), 120, 30);
+    s->set_window_option("window-style", c.style);
+    std::FILE* f = std::fopen(gate.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(s->wait_for_text(kConnected)) << s->capture();
+    EXPECT_TRUE(TmuxSession::wait_for([&] { return s->capture(true).find(c.selected_tab) != std::string::npos; }, 3s))
+        << s->capture(true);
+    // Chosen by the answer, not by the user: no note names it.
+    EXPECT_EQ(s->capture().find("Theme:"), std::string::npos);
+    quit(*s);
+  }
 }
 
 }  // namespace look_e2e_test
