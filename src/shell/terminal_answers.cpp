@@ -28,19 +28,21 @@ bool is_terminal_answer(const term::Event& event) {
          std::holds_alternative<term::CursorPositionEvent>(event);
 }
 
-void TerminalAnswers::apply(const term::Event& answer, Look& look) {
+bool TerminalAnswers::apply(const term::Event& answer, Look& look) {
   if (const auto* background = std::get_if<term::BackgroundColorEvent>(&answer)) {
-    if (look.theme_chosen) return;
+    if (look.theme_chosen) return false;
     look.theme = relative_luminance(*background) > kLightLuminance ? Theme::Light : Theme::Dark;
-    return;
+    return false;
   }
   const auto* report = std::get_if<term::CursorPositionEvent>(&answer);
-  if (report == nullptr || !line_width_pending_) return;
+  if (report == nullptr || !line_width_pending_) return false;
   const auto cells = term::line_width_cells(*report);
-  if (!cells) return;  // a late answer to a query of the program before us, on another row
+  if (!cells) return false;  // a late answer to a query of the program before us, on another row
   line_width_pending_ = false;
+  const bool ascii_before = look.ascii_lines;
   if (cells == 1) look.ascii_lines = false;
   if (cells == 2) look.ascii_lines = true;
+  return look.ascii_lines != ascii_before;
 }
 
 }  // namespace tickerloom

@@ -23,7 +23,9 @@ class TerminalAnswers {
 
   // Applies an answer (is_terminal_answer) to look. Only the first cursor report from the
   // query's row counts for the line width: it answers our query; later ones answer nobody's.
-  void apply(const term::Event& answer, Look& look);
+  // True when the screen must be written afresh: the frames before drew two-cell line
+  // characters where one cell was counted, so the screen is not what they drew.
+  bool apply(const term::Event& answer, Look& look);
 
  private:
   bool line_width_pending_;  // the line-width query is asked and not yet answered

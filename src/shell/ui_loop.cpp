@@ -110,8 +110,12 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     if (!event) return tl::unexpected(event.error());
     if (!*event) continue;
     if (is_terminal_answer(**event)) {
-      std::lock_guard lock(shared->m);
-      answers.apply(**event, shared->app.look);
+      bool repaint = false;
+      {
+        std::lock_guard lock(shared->m);
+        repaint = answers.apply(**event, shared->app.look);
+      }
+      if (repaint) terminal->invalidate();
       continue;
     }
     if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {

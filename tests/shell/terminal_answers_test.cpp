@@ -90,23 +90,26 @@ TEST(TerminalAnswers, FirstCursorReportTellsTheLineWidth) {
     bool asked;
     std::vector<CursorPositionEvent> reports;
     bool ascii_lines;
+    int repaints;  // answers that made the screen be written afresh
   };
   const Case cases[] = {
-      {"one cell: column 2", true, {{2, 2}}, false},
-      {"two cells: column 3", true, {{2, 3}}, true},
-      {"a later report answers nobody", true, {{2, 2}, {2, 3}}, false},
-      {"wide, then a later narrow one", true, {{2, 3}, {2, 2}}, true},
-      {"not asked", false, {{2, 3}}, false},
-      {"a report from another row is not ours", true, {{7, 3}}, false},
-      {"ours after a stray one from another row", true, {{7, 2}, {2, 3}}, true},
-      {"a column that means neither", true, {{2, 5}}, false},
+      {"one cell: column 2", true, {{2, 2}}, false, 0},
+      {"two cells: column 3", true, {{2, 3}}, true, 1},
+      {"a later report answers nobody", true, {{2, 2}, {2, 3}}, false, 0},
+      {"wide, then a later narrow one", true, {{2, 3}, {2, 2}}, true, 1},
+      {"not asked", false, {{2, 3}}, false, 0},
+      {"a report from another row is not ours", true, {{7, 3}}, false, 0},
+      {"ours after a stray one from another row", true, {{7, 2}, {2, 3}}, true, 1},
+      {"a column that means neither", true, {{2, 5}}, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Look look;
     TerminalAnswers answers(c.asked);
-    for (const auto& report : c.reports) answers.apply(report, look);
+    int repaints = 0;
+    for (const auto& report : c.reports) repaints += answers.apply(report, look) ? 1 : 0;
     EXPECT_EQ(look.ascii_lines, c.ascii_lines);
+    EXPECT_EQ(repaints, c.repaints);
     EXPECT_EQ(look.theme, Theme::Dark);
   }
 }
