@@ -18,19 +18,6 @@ using namespace term::testing;
 Event bg(std::uint16_t r, std::uint16_t g, std::uint16_t b) { return BackgroundColorEvent{r, g, b}; }
 Event cursor(std::uint16_t row, std::uint16_t column) { return CursorPositionEvent{row, column}; }
 
-struct Case {
-  const char* name;
-  std::string bytes;
-  std::vector<Event> expected;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_all(c.bytes), c.expected);
-  }
-}
-
 TEST(InputDecoderAnswersTest, BackgroundColourAnswers) {
   run_cases({
       {"4 digits, BEL", "\x1b]11;rgb:ffff/8000/0000\x07", {bg(65535, 32768, 0)}},

@@ -14,19 +14,6 @@ namespace input_decoder_test {
 
 using namespace term::testing;
 
-struct Case {
-  const char* name;
-  std::string bytes;
-  std::vector<Event> expected;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_all(c.bytes), c.expected);
-  }
-}
-
 TEST(InputDecoderTest, CharactersAndControlBytes) {
   run_cases({
       {"ascii letter", "a", {ch('a')}},

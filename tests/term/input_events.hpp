@@ -2,6 +2,7 @@
 // Helpers for the input decoder tests: event builders and "decode these bytes" runners.
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,21 @@ inline std::vector<Event> decode_chunks(const std::vector<std::string_view>& chu
   while (auto e = decoder.next(t0 + kPasteTimeout)) events.push_back(*e);
   EXPECT_EQ(decoder.buffered(), 0u);
   return events;
+}
+
+// Bytes and the events they decode to.
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Event> expected;
+};
+
+// Checks each case with decode_all.
+inline void run_cases(const std::vector<DecodeCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode_all(c.bytes), c.expected);
+  }
 }
 
 }  // namespace term::testing
