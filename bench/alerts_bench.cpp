@@ -128,12 +128,12 @@ void BM_TopRowsCheck(benchmark::State& state) {
   App app(50);
   load_market(app);
   set_alerts(app, true);
-  ShownTop shown{0, "", app.symbols.version(), {}};
-  for (int i = 0; i < 10; ++i) shown.syms.push_back(sym_of(i));
+  std::vector<ShownTop> shown{ShownTop{0, "", app.symbols.version(), {}}};
+  for (int i = 0; i < 10; ++i) shown[0].syms.push_back(sym_of(i));
   SteadyTime now = SteadyTime{} + 1h;
   int next = 10;
   for (auto _ : state) {
-    shown.syms[static_cast<std::size_t>(next % 10)] = sym_of(next % kSymbols);
+    shown[0].syms[static_cast<std::size_t>(next % 10)] = sym_of(next % kSymbols);
     ++next;
     now += 20ms;
     benchmark::DoNotOptimize(check_shown_top(app, shown, AlertTime{now, "09:30:00"}));
@@ -150,7 +150,7 @@ void BM_FrameAlertMarks(benchmark::State& state) {
   load_market(app);
   set_alerts(app, true);
   const SteadyTime now = SteadyTime{} + 1h;
-  const std::vector<SymbolRow> rows = get_rows(app);
+  const std::vector<SymbolRow> rows = get_rows(app, app.pane());
   for (std::size_t i = 0; i < 5; ++i) {
     SymbolRow higher = rows[i * 7];
     higher.hodc += 1;
@@ -159,8 +159,8 @@ void BM_FrameAlertMarks(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t reversed = 0;
     for (const SymbolRow& row : rows) reversed += row_highlighted(app, row.sym, now + 1s) ? 1 : 0;
-    std::optional<ShownTop> shown;
-    ShownTop& top = shown.emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});
+    std::vector<ShownTop> shown;
+    ShownTop& top = shown.emplace_back(ShownTop{app.pane().tab, app.pane().search, app.symbols.version(), {}});
     for (std::size_t i = 0; i < rows.size() && i < kTopRows; ++i) top.syms.push_back(rows[i].sym);
     benchmark::DoNotOptimize(reversed);
     benchmark::DoNotOptimize(shown);
@@ -179,7 +179,7 @@ void BM_FrameWithAlerts(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   if (mode == 2) {
     set_alerts(app, true);
-    for (const SymbolRow& row : get_rows(app)) {
+    for (const SymbolRow& row : get_rows(app, app.pane())) {
       SymbolRow higher = row;
       higher.hodc += 1;
       app.alerts.check_new_high(app.symbols.id_of(row.sym).value(), row, higher, AlertTime{now, "09:30:00"});
@@ -192,7 +192,7 @@ void BM_FrameWithAlerts(benchmark::State& state) {
     changed.vol += 1;
     app.symbols.update_rows(std::span(&changed, 1));
     frame.reset();
-    std::optional<ShownTop> shown;
+    std::vector<ShownTop> shown;
     ui::render_screen_locked(app, frame, now + 1s, mode == 0 ? nullptr : &shown);
     benchmark::DoNotOptimize(shown);
     benchmark::DoNotOptimize(frame.cells().data());

@@ -44,7 +44,7 @@ std::shared_ptr<tickerloom::Shared> market(int n, std::size_t tab) {
   auto shared = tickerloom::make_shared_state(50);
   tickerloom::App& app = shared->app;
   app.connected = true;
-  app.tab = tab;
+  app.pane().tab = tab;
   for (int i = 0; i < n; ++i) {
     tickerloom::SymbolRow row;
     char sym[16];
@@ -220,7 +220,7 @@ BENCHMARK(BM_Summarize)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicros
 
 void BM_GetRows(benchmark::State& state) {
   auto shared = market(static_cast<int>(state.range(0)), 0);
-  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::get_rows(shared->app));
+  for (auto _ : state) benchmark::DoNotOptimize(tickerloom::get_rows(shared->app, shared->app.pane()));
 }
 BENCHMARK(BM_GetRows)->ArgName("symbols")->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -232,7 +232,7 @@ void BM_DiffOnePriceChange(benchmark::State& state) {
   tickerloom::ui::render_screen(*shared, before, tickerloom::SteadyTime{});
 
   // The largest volume leads the view; raise its price by a cent.
-  tickerloom::SymbolRow raised = tickerloom::get_rows(shared->app).front();
+  tickerloom::SymbolRow raised = tickerloom::get_rows(shared->app, shared->app.pane()).front();
   raised.last += 0.01;
   shared->app.symbols.update_rows(std::span(&raised, 1));
   term::Buffer after = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});

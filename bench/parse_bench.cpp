@@ -207,12 +207,12 @@ Shared& state_with(std::size_t n) {
 // Args: symbols, tab, search (0: none, 1: "zq" which few names or symbols hold, 2: "corp").
 void BM_GetRows(benchmark::State& state) {
   App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
-  app.tab = static_cast<std::size_t>(state.range(1));
+  app.pane().tab = static_cast<std::size_t>(state.range(1));
   const char* searches[] = {"", "zq", "corp"};
-  app.search = searches[state.range(2)];
-  state.SetLabel(std::string(VIEWS[app.tab].label) + (app.search.empty() ? "" : " /" + app.search));
+  app.pane().search = searches[state.range(2)];
+  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + (app.pane().search.empty() ? "" : " /" + app.pane().search));
   for (auto _ : state) {
-    auto rows = get_rows(app);
+    auto rows = get_rows(app, app.pane());
     benchmark::DoNotOptimize(rows);
   }
 }
@@ -225,18 +225,18 @@ BENCHMARK(BM_GetRows)
 // Args: symbols, tab.
 void BM_GetRowsScan(benchmark::State& state) {
   App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
-  app.tab = static_cast<std::size_t>(state.range(1));
-  app.search.clear();
-  app.scan = *parse_scan("last 2-20 rvol>=2 float<20M chg>1");
-  state.SetLabel(std::string(VIEWS[app.tab].label) + " scan " + app.scan->text);
+  app.pane().tab = static_cast<std::size_t>(state.range(1));
+  app.pane().search.clear();
+  app.pane().scan = *parse_scan("last 2-20 rvol>=2 float<20M chg>1");
+  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + " scan " + app.pane().scan->text);
   std::size_t shown = 0;
   for (auto _ : state) {
-    auto rows = get_rows(app);
+    auto rows = get_rows(app, app.pane());
     shown = rows.size();
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(shown);
-  app.scan.reset();  // the shared state goes back to the other benchmarks without a scan
+  app.pane().scan.reset();  // the shared state goes back to the other benchmarks without a scan
 }
 BENCHMARK(BM_GetRowsScan)->ArgsProduct({{10000}, {0, 7}})->Unit(benchmark::kMicrosecond);
 
@@ -246,17 +246,17 @@ void BM_GetRowsSorted(benchmark::State& state) {
   static constexpr const char* kNames[] = {"Last", "Chg%", "Vol", "RVol", "Gap%", "HOD", "HOD#", "$Vol", "VPM"};
   static_assert(std::size(kNames) == kSymbolSortColumns.size());
   App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
-  app.tab = static_cast<std::size_t>(state.range(1));
-  app.search.clear();
+  app.pane().tab = static_cast<std::size_t>(state.range(1));
+  app.pane().search.clear();
   const auto column = static_cast<std::size_t>(state.range(2));
   const bool ascending = state.range(3) != 0;
-  app.sorts[app.tab] = ColumnSort{kSymbolSortColumns[column], ascending};
-  state.SetLabel(std::string(VIEWS[app.tab].label) + " by " + kNames[column] + (ascending ? " up" : " down"));
+  app.pane().sorts[app.pane().tab] = ColumnSort{kSymbolSortColumns[column], ascending};
+  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + " by " + kNames[column] + (ascending ? " up" : " down"));
   for (auto _ : state) {
-    auto rows = get_rows(app);
+    auto rows = get_rows(app, app.pane());
     benchmark::DoNotOptimize(rows);
   }
-  app.sorts[app.tab] = ColumnSort{};  // the state is shared with the other benchmarks
+  app.pane().sorts[app.pane().tab] = ColumnSort{};  // the state is shared with the other benchmarks
 }
 BENCHMARK(BM_GetRowsSorted)
     ->ArgsProduct({{10000}, {0, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
@@ -264,10 +264,10 @@ BENCHMARK(BM_GetRowsSorted)
 
 void BM_TotalRows(benchmark::State& state) {
   App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
-  app.tab = static_cast<std::size_t>(state.range(1));
-  app.search = state.range(2) ? "zq" : "";
-  state.SetLabel(std::string(VIEWS[app.tab].label) + (app.search.empty() ? "" : " /" + app.search));
-  for (auto _ : state) benchmark::DoNotOptimize(total_rows(app));
+  app.pane().tab = static_cast<std::size_t>(state.range(1));
+  app.pane().search = state.range(2) ? "zq" : "";
+  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + (app.pane().search.empty() ? "" : " /" + app.pane().search));
+  for (auto _ : state) benchmark::DoNotOptimize(total_rows(app, app.pane()));
 }
 BENCHMARK(BM_TotalRows)->ArgsProduct({{10000}, {0, 1, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,6 @@
 #include "shell/keys.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +9,13 @@
 #include "state/app_alerts.hpp"
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
+#include "state/panes.hpp"
 #include "state/scan.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "ui/alert_log.hpp"
 #include "ui/help.hpp"
+#include "ui/pane_layout.hpp"
 #include "ui/scanner_table.hpp"
 #include "ui/screen.hpp"
 
@@ -24,28 +25,28 @@ namespace {
 using term::KeyCode;
 
 // Down and Page Down stop where the last page is full.
-std::size_t row_limit(const App& app, std::size_t page_size) {
-  const std::size_t total = total_rows(app);
+std::size_t row_limit(const App& app, const TableView& view, std::size_t page_size) {
+  const std::size_t total = total_rows(app, view);
   return total > page_size ? total - page_size : 0;
 }
 
-void handle_search_key(const term::KeyEvent& key, App& app) {
+void handle_search_key(const term::KeyEvent& key, TableView& view) {
   switch (key.code) {
     case KeyCode::Backspace:
-      if (!app.search.empty()) app.search.erase(utf8::char_start(app.search, app.search.size() - 1));
-      app.scroll = 0;
+      if (!view.search.empty()) view.search.erase(utf8::char_start(view.search, view.search.size() - 1));
+      view.scroll = 0;
       break;
     case KeyCode::Enter:
-      app.search_mode = false;
+      view.search_mode = false;
       break;
     case KeyCode::Esc:
-      app.search_mode = false;
-      app.search.clear();
-      app.scroll = 0;
+      view.search_mode = false;
+      view.search.clear();
+      view.scroll = 0;
       break;
     case KeyCode::Char:
-      utf8::append(app.search, key.ch);
-      app.scroll = 0;
+      utf8::append(view.search, key.ch);
+      view.scroll = 0;
       break;
     default:
       break;
@@ -55,39 +56,40 @@ void handle_search_key(const term::KeyEvent& key, App& app) {
 // While a scan is typed: every character is part of it; Enter tries it, Esc leaves the scan in
 // force, Up and Down bring back the scans applied before, newest first.
 void handle_scan_key(const term::KeyEvent& key, App& app) {
+  TableView& view = app.pane();
   switch (key.code) {
     case KeyCode::Char:
       if ((key.mods & term::kControl) != 0) return;  // Ctrl-C and the like are no part of a scan
-      utf8::append(app.scan_text, key.ch);
+      utf8::append(view.scan_text, key.ch);
       break;
     case KeyCode::Backspace:
-      if (!app.scan_text.empty()) app.scan_text.erase(utf8::char_start(app.scan_text, app.scan_text.size() - 1));
+      if (!view.scan_text.empty()) view.scan_text.erase(utf8::char_start(view.scan_text, view.scan_text.size() - 1));
       break;
     case KeyCode::Up:
       if (app.scan_history.empty()) return;
-      app.scan_recalled = app.scan_recalled ? std::min(*app.scan_recalled + 1, app.scan_history.size() - 1) : 0;
-      app.scan_text = app.scan_history[*app.scan_recalled];
-      app.scan_error.reset();
+      view.scan_recalled = view.scan_recalled ? std::min(*view.scan_recalled + 1, app.scan_history.size() - 1) : 0;
+      view.scan_text = app.scan_history[*view.scan_recalled];
+      view.scan_error.reset();
       return;
     case KeyCode::Down:
-      if (!app.scan_recalled) return;
+      if (!view.scan_recalled) return;
       // Past the newest the prompt is empty again.
-      if (*app.scan_recalled == 0) {
-        app.scan_recalled.reset();
-        app.scan_text.clear();
+      if (*view.scan_recalled == 0) {
+        view.scan_recalled.reset();
+        view.scan_text.clear();
       } else {
-        app.scan_text = app.scan_history[--*app.scan_recalled];
+        view.scan_text = app.scan_history[--*view.scan_recalled];
       }
-      app.scan_error.reset();
+      view.scan_error.reset();
       return;
     case KeyCode::Esc:
-      app.scan_mode = false;
-      app.scan_error.reset();
+      view.scan_mode = false;
+      view.scan_error.reset();
       return;
     case KeyCode::Enter: {
-      Result<Scan> scan = parse_scan(app.scan_text);
+      Result<Scan> scan = parse_scan(view.scan_text);
       if (!scan) {
-        app.scan_error = std::move(scan.error().message);
+        view.scan_error = std::move(scan.error().message);
         return;
       }
       if (!scan->conditions.empty()) {
@@ -95,36 +97,40 @@ void handle_scan_key(const term::KeyEvent& key, App& app) {
         app.scan_history.insert(app.scan_history.begin(), scan->text);
       }
       set_scan(app, std::move(*scan));  // one without conditions clears the scan
-      app.scan_mode = false;
-      app.scan_error.reset();
-      app.scan_recalled.reset();
+      view.scan_mode = false;
+      view.scan_error.reset();
+      view.scan_recalled.reset();
       return;
     }
     default:
       return;
   }
   // An edit: the text is new, so is what may be wrong with it.
-  app.scan_error.reset();
-  app.scan_recalled.reset();
+  view.scan_error.reset();
+  view.scan_recalled.reset();
 }
 
-bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_size, SteadyTime now) {
+bool handle_normal_key(const term::KeyEvent& key, App& app, term::Rect screen, SteadyTime now) {
+  TableView& view = app.pane();
+  const std::size_t page_size = ui::table_page_size(app, screen, app.focus);
   const bool is_char = key.code == KeyCode::Char;
   if (key.code == KeyCode::Up || (is_char && key.ch == U'k')) {
-    app.scroll = scroll_up(app, 1);
+    view.scroll = scroll_up(view, 1);
   } else if (key.code == KeyCode::Down || (is_char && key.ch == U'j')) {
-    app.scroll = scroll_down(app, 1, page_size);
+    view.scroll = scroll_down(app, view, 1, page_size);
   } else if (key.code == KeyCode::PageUp) {
-    app.scroll = scroll_up(app, page_size);
+    view.scroll = scroll_up(view, page_size);
   } else if (key.code == KeyCode::PageDown) {
-    app.scroll = scroll_down(app, page_size, page_size);
+    view.scroll = scroll_down(app, view, page_size, page_size);
   } else if (key.code == KeyCode::Esc) {
-    app.search.clear();
-    app.scroll = 0;
+    view.search.clear();
+    view.scroll = 0;
   } else if (key.code == KeyCode::Enter) {
     // The detail of the first row on screen.
-    const std::vector<std::string> syms = view_symbols(app);
-    if (!syms.empty()) open_detail(app, syms[ui::window_start(app.scroll, syms.size())]);
+    const std::vector<std::string> syms = view_symbols(app, view);
+    if (!syms.empty()) open_detail(app, syms[ui::window_start(view.scroll, syms.size())]);
+  } else if (key.code == KeyCode::Tab) {
+    focus_next_pane(app);
   } else if (is_char) {
     if (key.ch >= U'1' && key.ch <= U'9') {
       select_view(app, static_cast<std::size_t>(key.ch - U'1'));
@@ -137,14 +143,16 @@ bool handle_normal_key(const term::KeyEvent& key, App& app, std::size_t page_siz
     } else if (key.ch == U'S') {
       reverse_sort(app);
     } else if (key.ch == U'f') {
-      app.scan_mode = true;
-      app.scan_text.clear();
-      app.scan_error.reset();
-      app.scan_recalled.reset();
+      view.scan_mode = true;
+      view.scan_text.clear();
+      view.scan_error.reset();
+      view.scan_recalled.reset();
     } else if (key.ch == U'/') {
-      app.search_mode = true;
-      app.search.clear();
-      app.scroll = 0;
+      view.search_mode = true;
+      view.search.clear();
+      view.scroll = 0;
+    } else if (key.ch == U'p') {
+      set_layout(app, ui::next_layout(app.layout, screen));
     } else if (key.ch == U'?') {
       app.help_open = true;
       app.help_scroll = 0;
@@ -187,16 +195,10 @@ bool closes_overlay(const term::KeyEvent& key, char32_t opener) {
   return key.code == KeyCode::Esc || (key.code == KeyCode::Char && (key.ch == opener || key.ch == U'q'));
 }
 
-// The height of the screen whose table shows page_size lines: handle_key sees the screen only
-// through page_size, and the layout spends the same lines around the table at every height that
-// has one, so the screen's height follows from it. A screen too low for a table counts as
-// too_low lines, the fewest that show an overlay's border and one line to scroll, so that every
-// line stays reachable; the overlays clamp to the real screen as well.
-std::size_t screen_rows_for(std::size_t page_size, std::size_t too_low) {
-  constexpr std::uint16_t kTall = 200;
-  const std::size_t around = kTall - ui::table_page_size(term::Rect{0, 0, 80, kTall});
-  return page_size > 0 ? page_size + around : too_low;
-}
+// The lines of a screen an overlay scrolls within: its own, but at least too_low, the fewest that
+// show the overlay's border and one line to scroll, so that every line stays reachable; the
+// overlays clamp to the real screen as well.
+std::size_t overlay_rows(term::Rect screen, std::size_t too_low) { return std::max<std::size_t>(screen.height, too_low); }
 
 // Where a scroll key moves an overlay's first line from scroll, page lines showing at once and
 // limit the largest first line; none for any other key. Steps start from the first line on
@@ -212,25 +214,26 @@ std::optional<std::size_t> overlay_scroll(const term::KeyEvent& key, std::size_t
   return std::nullopt;
 }
 
-// While the help is open: scroll it or close it.
-void handle_help_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+// While the help is open: scroll it within the screen, as render_help draws it, or close it.
+void handle_help_key(const term::KeyEvent& key, App& app, term::Rect screen) {
   if (closes_overlay(key, U'?')) {
     app.help_open = false;
     return;
   }
   // The border and one help line.
-  const ui::HelpWindow window = ui::help_window(screen_rows_for(page_size, 3));
+  const ui::HelpWindow window = ui::help_window(overlay_rows(screen, 3));
   if (const auto to = overlay_scroll(key, app.help_scroll, window.page, window.limit)) app.help_scroll = *to;
 }
 
-// While the alert log is open: scroll it or close it.
-void handle_alert_log_key(const term::KeyEvent& key, App& app, std::size_t page_size) {
+// While the alert log is open: scroll it within the screen, as render_alert_log draws it, or
+// close it.
+void handle_alert_log_key(const term::KeyEvent& key, App& app, term::Rect screen) {
   if (closes_overlay(key, U'!')) {
     app.alert_log_open = false;
     return;
   }
   // The border, the header and one alert.
-  const ui::AlertLogWindow window = ui::alert_log_window(app, screen_rows_for(page_size, 4));
+  const ui::AlertLogWindow window = ui::alert_log_window(app, overlay_rows(screen, 4));
   if (const auto to = overlay_scroll(key, app.alert_log_scroll, window.page, window.limit)) {
     app.alert_log_scroll = *to;
   }
@@ -238,19 +241,19 @@ void handle_alert_log_key(const term::KeyEvent& key, App& app, std::size_t page_
 
 }  // namespace
 
-std::size_t scroll_down(const App& app, std::size_t lines, std::size_t page_size) {
-  return std::min(app.scroll + lines, row_limit(app, page_size));
+std::size_t scroll_down(const App& app, const TableView& view, std::size_t lines, std::size_t page_size) {
+  return std::min(view.scroll + lines, row_limit(app, view, page_size));
 }
 
-std::size_t scroll_up(const App& app, std::size_t lines) { return app.scroll > lines ? app.scroll - lines : 0; }
+std::size_t scroll_up(const TableView& view, std::size_t lines) { return view.scroll > lines ? view.scroll - lines : 0; }
 
-bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size, SteadyTime now) {
+bool handle_key(const term::KeyEvent& key, App& app, term::Rect screen, SteadyTime now) {
   if (app.help_open) {
-    handle_help_key(key, app, page_size);
+    handle_help_key(key, app, screen);
     return false;
   }
   if (app.alert_log_open) {
-    handle_alert_log_key(key, app, page_size);
+    handle_alert_log_key(key, app, screen);
     return false;
   }
   if (app.feed_open) {
@@ -261,15 +264,15 @@ bool handle_key(const term::KeyEvent& key, App& app, std::size_t page_size, Stea
     handle_detail_key(key, app);
     return false;
   }
-  if (app.search_mode) {
-    handle_search_key(key, app);
+  if (app.pane().search_mode) {
+    handle_search_key(key, app.pane());
     return false;
   }
-  if (app.scan_mode) {
+  if (app.pane().scan_mode) {
     handle_scan_key(key, app);
     return false;
   }
-  return handle_normal_key(key, app, page_size, now);
+  return handle_normal_key(key, app, screen, now);
 }
 
 }  // namespace tickerloom

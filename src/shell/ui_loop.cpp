@@ -1,11 +1,10 @@
 #include "shell/ui_loop.hpp"
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <variant>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,13 +16,14 @@
 #include "shell/terminal_answers.hpp"
 #include "state/app.hpp"
 #include "state/app_alerts.hpp"
+#include "state/panes.hpp"
 #include "term/input_reader.hpp"
 #include "term/screen_mode.hpp"
 #include "term/startup_queries.hpp"
 #include "term/terminal.hpp"
 #include "term/write_all.hpp"
 #include "ui/frame.hpp"
-#include "ui/screen.hpp"
+#include "ui/pane_layout.hpp"
 
 namespace tickerloom {
 
@@ -35,15 +35,22 @@ struct AlertsAfterFrame {
   bool raised = false;  // a new alert is not on screen yet: draw again at once
 };
 
-// Checks the top rows the frame showed (when it drew a table view afresh with alerts on) and
+// A screen that no longer fits the panes' layout, as the frame found it, takes them back to one
+// pane: the frame drew the focused pane alone already, and they never split again by themselves.
+void fit_panes(Shared& shared, term::Rect screen) {
+  std::lock_guard lock(shared.m);
+  if (!ui::layout_fits(shared.app.layout, screen)) set_layout(shared.app, PaneLayout::One);
+}
+
+// Checks the top rows the frame showed (of the table views it drew afresh with alerts on) and
 // whether the bell is due. The bell of an alert raised here waits for the frame that shows it.
-AlertsAfterFrame after_frame(Shared& shared, const std::optional<ShownTop>& shown, SteadyTime now) {
+AlertsAfterFrame after_frame(Shared& shared, const std::vector<ShownTop>& shown, SteadyTime now) {
   std::lock_guard lock(shared.m);
   App& app = shared.app;
   if (!app.alerts_on) return {};
   AlertsAfterFrame out;
-  if (shown) {
-    out.raised = check_shown_top(app, *shown, AlertTime{now, local_time_text(std::chrono::system_clock::now())});
+  if (!shown.empty()) {
+    out.raised = check_shown_top(app, shown, AlertTime{now, local_time_text(std::chrono::system_clock::now())});
   }
   if (!out.raised) out.bell = app.alerts.take_bell(now);
   return out;
@@ -94,12 +101,12 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
     shared->updates.take();  // taken before the state is read: later news wakes the loop again
-    std::optional<ShownTop> shown;
+    std::vector<ShownTop> shown;
     if (auto r = ui::draw_frame(*terminal, *shared, frame_memo, now, &shown); !r) return r;
     pacer.drawn(now);
     // Paging and clicks go by the screen as this frame drew it, sized by the frame's one query.
     const term::Rect screen = terminal->area();
-    const std::uint16_t page = ui::table_page_size(screen);
+    fit_panes(*shared, screen);
     const AlertsAfterFrame alerts = after_frame(*shared, shown, now);
     if (alerts.bell) {
       if (auto r = terminal->bell(); !r) return r;
@@ -120,7 +127,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     }
     if (const auto* mouse = std::get_if<term::MouseEvent>(&**event)) {
       std::lock_guard lock(shared->m);
-      handle_mouse(*mouse, shared->app, page, screen);
+      handle_mouse(*mouse, shared->app, screen);
       continue;
     }
     const auto* key = std::get_if<term::KeyEvent>(&**event);
@@ -140,7 +147,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     bool quit = false;
     {
       std::lock_guard lock(shared->m);
-      quit = handle_key(*key, shared->app, page);
+      quit = handle_key(*key, shared->app, screen);
     }
     if (quit) break;
   }

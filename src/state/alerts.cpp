@@ -30,21 +30,33 @@ bool Alerts::enter_scan(SymbolId id, const SymbolRow& row, const AlertTime& now)
   return raise(id, row, AlertEvent::ScanEntry, now);
 }
 
-bool Alerts::check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now) {
-  bool raised = false;
-  if (top_ && top_->tab == shown.tab && top_->search == shown.search) {
-    for (const std::string& sym : shown.syms) {
-      if (std::find(top_->syms.begin(), top_->syms.end(), sym) != top_->syms.end()) continue;
-      if (const std::optional<std::size_t> slot = rows.slot_of(sym)) {
-        raised = raise(rows.id(*slot), rows.row(*slot), AlertEvent::TopRows, now) || raised;
+bool Alerts::check_top(const std::vector<ShownTop>& shown, const SymbolMap& rows, const AlertTime& now) {
+  std::vector<std::string_view> entered;  // in the order met, each symbol once
+  for (const ShownTop& top : shown) {
+    if (top.pane >= tops_.size()) tops_.resize(top.pane + 1);
+    std::optional<ShownTop>& last = tops_[top.pane];
+    if (last && last->tab == top.tab && last->search == top.search) {
+      for (const std::string& sym : top.syms) {
+        if (std::find(last->syms.begin(), last->syms.end(), sym) != last->syms.end()) continue;
+        if (std::find(entered.begin(), entered.end(), sym) == entered.end()) entered.push_back(sym);
       }
     }
   }
-  top_ = shown;
+  bool raised = false;
+  for (std::string_view sym : entered) {
+    if (const std::optional<std::size_t> slot = rows.slot_of(sym)) {
+      raised = raise(rows.id(*slot), rows.row(*slot), AlertEvent::TopRows, now) || raised;
+    }
+  }
+  for (const ShownTop& top : shown) tops_[top.pane] = top;
   return raised;
 }
 
-void Alerts::reset_top() { top_.reset(); }
+void Alerts::reset_top() { tops_.clear(); }
+
+void Alerts::reset_top(std::size_t pane) {
+  if (pane < tops_.size()) tops_[pane].reset();
+}
 
 void Alerts::clear_marks() {
   highlight_until_.clear();

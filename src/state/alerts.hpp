@@ -67,12 +67,13 @@ struct Alert {
   bool operator==(const Alert&) const = default;
 };
 
-// The first rows of a table view as one frame drew them.
+// The first rows of a table view as one frame drew them in one pane.
 struct ShownTop {
   std::size_t tab = 0;              // the view
   std::string search;               // its search text
   std::uint64_t rows_version = 0;   // SymbolMap::version() of the rows drawn
   std::vector<std::string> syms;    // the first kTopRows symbols, in view order
+  std::size_t pane = 0;             // the pane that drew them
 
   bool operator==(const ShownTop&) const = default;
 };
@@ -88,7 +89,7 @@ struct AlertDisplay {
 };
 
 // The alerts of one session: the log, the cooldowns, the pending bell, the highlighted rows,
-// and the last top rows seen. Whether alerts are on is the caller's business (App keeps it);
+// and the last top rows seen in each pane. Whether alerts are on is the caller's business (App keeps it);
 // the checks here run whenever they are called.
 class Alerts {
  public:
@@ -106,15 +107,19 @@ class Alerts {
   // where its previous row did not. Returns whether an alert was raised.
   bool enter_scan(SymbolId id, const SymbolRow& row, const AlertTime& now);
 
-  // Compares the top rows a frame showed with the last ones seen: when both are of the same
-  // view and search, each symbol of shown not among the last raises a top-rows alert with its
-  // row in rows (a symbol without one is skipped). Either way shown becomes the last seen.
-  // Returns whether an alert was raised.
-  bool check_top(const ShownTop& shown, const SymbolMap& rows, const AlertTime& now);
+  // Compares the top rows a frame showed in each of its panes with the last ones seen in that
+  // pane: when both are of the same view and search, each symbol of the pane's not among the
+  // last raises a top-rows alert with its row in rows (a symbol without one is skipped), once
+  // however many panes it entered. Either way each pane's become the last seen there. Returns
+  // whether an alert was raised.
+  bool check_top(const std::vector<ShownTop>& shown, const SymbolMap& rows, const AlertTime& now);
 
-  // Forgets the last top rows seen, so the next ones only set a baseline (after a snapshot,
-  // when alerts are turned on or off, and when the user re-orders or freezes the view).
+  // Forgets the last top rows seen in every pane, so the next ones only set a baseline (after a
+  // snapshot, when alerts are turned on or off, and when the panes are split or joined).
   void reset_top();
+
+  // The same for one pane (when the user re-orders, freezes or changes its view).
+  void reset_top(std::size_t pane);
 
   // Ends every highlight, the border text and a pending bell (alerts turned off); the log
   // and the cooldowns stay.
@@ -162,7 +167,7 @@ class Alerts {
   std::vector<std::optional<SteadyTime>> highlight_until_;
   std::deque<Highlight> highlights_;        // the highlights in the order raised, oldest first
   std::optional<SteadyTime> border_until_;  // when the newest alert leaves the border
-  std::optional<ShownTop> top_;             // the last top rows seen
+  std::vector<std::optional<ShownTop>> tops_;  // by pane: the last top rows seen there
   bool bell_due_ = false;                   // an alert is waiting for its bell
   std::optional<SteadyTime> last_bell_;
   std::uint64_t version_ = 0;

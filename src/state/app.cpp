@@ -6,6 +6,7 @@
 #include "common/local_time.hpp"
 #include "state/app_alerts.hpp"
 #include "state/app_watch.hpp"
+#include "state/freeze.hpp"
 #include "state/parse.hpp"
 #include "state/views.hpp"
 
@@ -34,9 +35,7 @@ void apply_message(App& app, WsMessage& message) {
       return;
   }
   // A frozen table follows the values of its rows, of the kind of rows it holds.
-  if (app.frozen && (app.frozen->tab == kAfterHoursTab) == (message.kind == MessageKind::AfterHours)) {
-    refresh_frozen(app);
-  }
+  refresh_frozen(app, message.kind == MessageKind::AfterHours);
 }
 
 void record_prices(App& app, const WsMessage& message, WallTime at) {

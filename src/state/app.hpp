@@ -1,7 +1,6 @@
 #pragma once
 // The one scanner state, its shared holder, and how feed messages change it.
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -12,15 +11,14 @@
 #include <vector>
 
 #include "state/alerts.hpp"
-#include "state/column_sort.hpp"
 #include "state/feed_status.hpp"
-#include "state/freeze.hpp"
 #include "state/look.hpp"
+#include "state/panes.hpp"
 #include "state/parse.hpp"
 #include "state/price_history.hpp"
 #include "state/records.hpp"
-#include "state/scan.hpp"
 #include "state/symbol_map.hpp"
+#include "state/table_view.hpp"
 #include "state/update_signal.hpp"
 #include "state/watch_list.hpp"
 
@@ -32,27 +30,23 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // What the user chose to see. Frames compare it whole with the one they last drew, so a field
 // added here shows on screen as soon as it changes.
 struct ViewState {
-  std::size_t tab = 0;         // selected view: 0..7 table views, 8 after-hours
-  std::size_t scroll = 0;      // index of the first row shown
-  std::string search;          // the search text as typed
-  bool search_mode = false;    // true while the user types the search text
+  std::vector<TableView> panes = std::vector<TableView>(1);  // the table panel's panes, in layout order
+  PaneLayout layout = PaneLayout::One;  // how the panes share the table panel; pane_count(layout) of them
+  std::size_t focus = 0;       // the pane the keys act on, an index into panes
   bool help_open = false;      // true while the help overlay covers the screen
   std::size_t help_scroll = 0; // the first help line shown, once the help is taller than the screen
   bool feed_open = false;      // true while the feed overlay covers the screen
   bool alerts_on = false;      // whether alerts are checked and shown
   bool alert_log_open = false; // true while the alert log covers the screen
   std::size_t alert_log_scroll = 0;  // the first alert shown, once the log is taller than the screen
-  std::optional<std::string> detail;  // the symbol whose detail covers the table panel, while open
+  std::optional<std::string> detail;  // the symbol whose detail covers the focused pane, while open
   WatchList watch;             // the watched symbols, in the order watched
-  std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
-  std::optional<FrozenTable> frozen;   // the held rows of view tab while its table is frozen
-  std::optional<Scan> scan;            // the trader's scan narrowing views 0..7 (never one without conditions; set_scan)
-  bool scan_mode = false;              // true while the user types a scan
-  std::string scan_text;               // the scan as typed at the prompt
-  std::optional<std::string> scan_error;  // why the typed scan does not read, shown once Enter tried it
   std::vector<std::string> scan_history;  // the texts of the scans applied in this run, newest first
-  std::optional<std::size_t> scan_recalled;  // the place in scan_history that Up/Down brought back
   Look look;                           // the theme, stripe and line characters the screen is drawn with
+
+  // The focused pane's view: the one the keys act on.
+  TableView& pane() { return panes[focus]; }
+  const TableView& pane() const { return panes[focus]; }
 
   bool operator==(const ViewState&) const = default;
 };

@@ -35,21 +35,34 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
     return;
   }
   const std::uint64_t raised_before = app.alerts.raised();
-  const Scan* scan = app.scan ? &*app.scan : nullptr;
+  // The panes' scans; a pane without one looks at every row.
+  std::vector<const Scan*> scans;
+  for (const TableView& view : app.panes) {
+    if (view.scan) scans.push_back(&*view.scan);
+  }
+  const bool every_pane_scans = scans.size() == app.panes.size();
   // Compared before the rows are stored; a symbol new to the map has no high to break. A
-  // symbol enters the scan when its new row passes and its old one did not (a symbol new to the
+  // symbol enters a scan when its new row passes and its old one did not (a symbol new to the
   // map had none), so one that already passed never enters, whatever the baseline.
   SymbolRow old;  // one record for every row, so its strings are made once
-  std::vector<std::size_t> entering;  // positions in the message of rows that enter the scan
+  std::vector<std::size_t> entering;  // positions in the message of rows that enter a scan
+  std::vector<const Scan*> passed;    // the scans the row at hand passes
   const std::span<const SymbolRow> rows = message.symbols();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SymbolRow& row = rows[i];
-    if (scan != nullptr && !scan_passes(*scan, row)) continue;
+    passed.clear();
+    for (const Scan* scan : scans) {
+      if (scan_passes(*scan, row)) passed.push_back(scan);
+    }
+    if (every_pane_scans && passed.empty()) continue;
     if (const std::optional<std::size_t> slot = app.symbols.slot_of(row.sym)) {
       app.symbols.row_into(*slot, old);
       app.alerts.check_new_high(app.symbols.id(*slot), old, row, now);
-      if (scan != nullptr && !scan_passes(*scan, old)) entering.push_back(i);
-    } else if (scan != nullptr) {
+      const bool enters = std::any_of(passed.begin(), passed.end(), [&old](const Scan* scan) {
+        return !scan_passes(*scan, old);
+      });
+      if (enters) entering.push_back(i);
+    } else if (!passed.empty()) {
       entering.push_back(i);
     }
   }
@@ -65,19 +78,25 @@ void apply_message(App& app, WsMessage& message, const AlertTime& now) {
 
 void set_scan(App& app, std::optional<Scan> scan) {
   if (scan && scan->conditions.empty()) scan.reset();
-  app.scan = std::move(scan);
-  app.scroll = 0;
-  app.alerts.reset_top();  // rows that come to the top by the scan are no alert
-  if (frozen_table(app) != nullptr) narrow_frozen(app);
+  TableView& view = app.pane();
+  view.scan = std::move(scan);
+  view.scroll = 0;
+  app.alerts.reset_top(app.focus);  // rows that come to the top by the scan are no alert
+  if (frozen_table(view) != nullptr) narrow_frozen(view);
 }
 
-bool check_shown_top(App& app, const ShownTop& shown, const AlertTime& now) {
-  if (!app.alerts_on || shown.rows_version != app.symbols.version() || shown.tab != app.tab ||
-      shown.search != app.search) {
-    return false;
+bool check_shown_top(App& app, const std::vector<ShownTop>& shown, const AlertTime& now) {
+  if (!app.alerts_on) return false;
+  std::vector<ShownTop> current;
+  current.reserve(shown.size());
+  for (const ShownTop& top : shown) {
+    if (top.rows_version != app.symbols.version() || top.pane >= app.panes.size()) continue;
+    const TableView& view = app.panes[top.pane];
+    if (top.tab == view.tab && top.search == view.search) current.push_back(top);
   }
+  if (current.empty()) return false;
   const std::uint64_t raised_before = app.alerts.raised();
-  const bool raised = app.alerts.check_top(shown, app.symbols, now);
+  const bool raised = app.alerts.check_top(current, app.symbols, now);
   keep_log_window(app, raised_before);
   return raised;
 }

@@ -21,7 +21,7 @@ void close_detail(App& app) {
 
 void move_detail(App& app, int step) {
   if (!app.detail) return;
-  const std::vector<std::string> syms = view_symbols(app);
+  const std::vector<std::string> syms = view_symbols(app, app.pane());
   const auto it = std::find(syms.begin(), syms.end(), *app.detail);
   if (it == syms.end()) return;
   const auto at = (it - syms.begin()) + step;

@@ -20,7 +20,9 @@ std::optional<SymbolRow> tracked_row(const App& app, std::string_view sym) {
                                [sym](const SymbolRow& row) { return row.sym == sym; });
   if (it != app.kept_rows.end()) return *it;
   // A frozen table holds the last values of its rows whose symbols left.
-  if (const FrozenTable* frozen = frozen_table(app)) {
+  for (const TableView& view : app.panes) {
+    const FrozenTable* frozen = frozen_table(view);
+    if (frozen == nullptr) continue;
     for (const HeldRow<SymbolRow>& held : frozen->rows) {
       if (held.row.sym == sym) return held.row;
     }
@@ -39,11 +41,14 @@ const AhRow* after_hours_only_row(const App& app, std::string_view sym) {
 void toggle_watch(App& app, std::string_view sym) {
   if (app.watch.toggle(sym)) return;
   drop_untracked_rows(app);
-  if (app.watch.empty() && app.tab == kWatchTab) select_view(app, 0);
+  if (!app.watch.empty()) return;
+  for (std::size_t pane = 0; pane < app.panes.size(); ++pane) {
+    if (app.panes[pane].tab == kWatchTab) select_view(app, pane, 0);
+  }
 }
 
-std::vector<SymbolRow> get_watch_rows(const App& app) {
-  const SearchQuery query(app.search);
+std::vector<SymbolRow> get_watch_rows(const App& app, const TableView& view) {
+  const SearchQuery query(view.search);
   std::vector<SymbolRow> rows;
   for (const std::string& sym : app.watch.symbols()) {
     std::optional<SymbolRow> row = tracked_row(app, sym);

@@ -12,7 +12,8 @@
 namespace tickerloom {
 
 // The row of sym: the state's, else the last one kept after it left the feed (for a watched
-// symbol or the detail's), else the last one a frozen table holds; none when there is none.
+// symbol or the detail's), else the last one a pane's frozen table holds; none when there is
+// none.
 std::optional<SymbolRow> tracked_row(const App& app, std::string_view sym);
 
 // Whether sym has a row in the state now.
@@ -22,14 +23,14 @@ bool in_feed(const App& app, std::string_view sym);
 // null.
 const AhRow* after_hours_only_row(const App& app, std::string_view sym);
 
-// Watches sym or stops watching it. Unwatching the last symbol while the watch view is
-// selected selects the first view.
+// Watches sym or stops watching it. Unwatching the last symbol selects the first view in the
+// panes that show the watch view.
 void toggle_watch(App& app, std::string_view sym);
 
 // The rows of the watch view: each watched symbol's tracked_row, else the figures of its
 // after_hours_only_row (last, Chg%, Vol, $Vol), else a row holding only the symbol; in the
-// order watched, those that match the search; no cap, no price test.
-std::vector<SymbolRow> get_watch_rows(const App& app);
+// order watched, those that match view's search; no cap, no price test.
+std::vector<SymbolRow> get_watch_rows(const App& app, const TableView& view);
 
 // Before a snapshot replaces the rows: keeps a copy of the rows of the tracked symbols, should
 // the snapshot leave them out. Costs a lookup per tracked symbol.

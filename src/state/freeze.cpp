@@ -37,9 +37,9 @@ std::vector<std::uint32_t> order_of(const std::vector<HeldRow<Row>>& held, Colum
 }
 
 template <class Row>
-std::vector<const HeldRow<Row>*> shown(const App& app, const FrozenTable& table,
+std::vector<const HeldRow<Row>*> shown(const TableView& view, const FrozenTable& table,
                                        const std::vector<HeldRow<Row>>& held) {
-  const SearchQuery query(app.search);
+  const SearchQuery query(view.search);
   std::vector<const HeldRow<Row>*> out;
   out.reserve(table.order.size());
   for (std::uint32_t i : table.order) {
@@ -49,33 +49,12 @@ std::vector<const HeldRow<Row>*> shown(const App& app, const FrozenTable& table,
   return out;
 }
 
-}  // namespace
-
-const FrozenTable* frozen_table(const App& app) {
-  return app.frozen && app.frozen->tab == app.tab ? &*app.frozen : nullptr;
-}
-
-void freeze(App& app) {
-  FrozenTable table;
-  table.tab = app.tab;
-  if (app.tab == kAfterHoursTab) {
-    table.ah_rows = hold(own_ah_rows(app));
-  } else if (app.tab == kWatchTab) {
-    table.rows = hold(get_watch_rows(app));  // may hold the last rows of symbols gone already
-  } else {
-    table.rows = hold(own_rows(app));
-  }
-  app.frozen = std::move(table);
-  refresh_frozen(app);
-  order_frozen(app);
-}
-
-void refresh_frozen(App& app) {
-  if (!app.frozen) return;
-  FrozenTable& table = *app.frozen;
+// Takes the current values of the symbol rows and the after-hours list into table's held rows
+// and marks those whose symbol is gone.
+void refresh(const SymbolMap& symbols, const std::vector<AhRow>& ah_rows, FrozenTable& table) {
   for (HeldRow<SymbolRow>& h : table.rows) {
-    if (const std::optional<std::size_t> slot = app.symbols.slot_of(h.row.sym)) {
-      app.symbols.row_into(*slot, h.row);  // the held strings keep their storage
+    if (const std::optional<std::size_t> slot = symbols.slot_of(h.row.sym)) {
+      symbols.row_into(*slot, h.row);  // the held strings keep their storage
       h.gone = false;
     } else {
       h.gone = true;
@@ -84,12 +63,12 @@ void refresh_frozen(App& app) {
   if (table.ah_rows.empty()) return;
   // The list is not keyed: a symbol listed twice follows its first row.
   boost::unordered_flat_map<std::string_view, std::size_t> first;
-  first.reserve(app.ah_rows.size());
-  for (std::size_t i = 0; i < app.ah_rows.size(); ++i) first.try_emplace(app.ah_rows[i].sym, i);
+  first.reserve(ah_rows.size());
+  for (std::size_t i = 0; i < ah_rows.size(); ++i) first.try_emplace(ah_rows[i].sym, i);
   for (HeldRow<AhRow>& h : table.ah_rows) {
     const auto it = first.find(std::string_view(h.row.sym));
     if (it != first.end()) {
-      h.row = app.ah_rows[it->second];
+      h.row = ah_rows[it->second];
       h.gone = false;
     } else {
       h.gone = true;
@@ -97,31 +76,61 @@ void refresh_frozen(App& app) {
   }
 }
 
-void order_frozen(App& app) {
-  if (!app.frozen) return;
-  FrozenTable& table = *app.frozen;
-  const ColumnSort sort = app.sorts[table.tab];
+}  // namespace
+
+const FrozenTable* frozen_table(const TableView& view) {
+  return view.frozen && view.frozen->tab == view.tab ? &*view.frozen : nullptr;
+}
+
+void freeze(App& app) {
+  TableView& view = app.pane();
+  FrozenTable table;
+  table.tab = view.tab;
+  if (view.tab == kAfterHoursTab) {
+    table.ah_rows = hold(own_ah_rows(app, view));
+  } else if (view.tab == kWatchTab) {
+    table.rows = hold(get_watch_rows(app, view));  // may hold the last rows of symbols gone already
+  } else {
+    table.rows = hold(own_rows(app, view));
+  }
+  refresh(app.symbols, app.ah_rows, table);
+  view.frozen = std::move(table);
+  order_frozen(view);
+}
+
+void refresh_frozen(App& app, bool after_hours) {
+  for (TableView& view : app.panes) {
+    if (view.frozen && (view.frozen->tab == kAfterHoursTab) == after_hours) {
+      refresh(app.symbols, app.ah_rows, *view.frozen);
+    }
+  }
+}
+
+void order_frozen(TableView& view) {
+  if (!view.frozen) return;
+  FrozenTable& table = *view.frozen;
+  const ColumnSort sort = view.sorts[table.tab];
   table.order = table.tab == kAfterHoursTab ? order_of(table.ah_rows, sort) : order_of(table.rows, sort);
 }
 
-void narrow_frozen(App& app) {
-  if (!app.frozen || app.frozen->tab >= VIEWS.size() || !app.scan) return;
-  const Scan& scan = *app.scan;
-  std::erase_if(app.frozen->rows, [&scan](const HeldRow<SymbolRow>& h) { return !scan_passes(scan, h.row); });
+void narrow_frozen(TableView& view) {
+  if (!view.frozen || view.frozen->tab >= VIEWS.size() || !view.scan) return;
+  const Scan& scan = *view.scan;
+  std::erase_if(view.frozen->rows, [&scan](const HeldRow<SymbolRow>& h) { return !scan_passes(scan, h.row); });
   // The frozen order restarts from the rows kept; the view's sort then re-orders them.
-  order_frozen(app);
+  order_frozen(view);
 }
 
-std::vector<const HeldRow<SymbolRow>*> held_rows(const App& app) {
-  const FrozenTable* table = frozen_table(app);
+std::vector<const HeldRow<SymbolRow>*> held_rows(const TableView& view) {
+  const FrozenTable* table = frozen_table(view);
   if (table == nullptr) return {};
-  return shown(app, *table, table->rows);
+  return shown(view, *table, table->rows);
 }
 
-std::vector<const HeldRow<AhRow>*> held_ah_rows(const App& app) {
-  const FrozenTable* table = frozen_table(app);
+std::vector<const HeldRow<AhRow>*> held_ah_rows(const TableView& view) {
+  const FrozenTable* table = frozen_table(view);
   if (table == nullptr) return {};
-  return shown(app, *table, table->ah_rows);
+  return shown(view, *table, table->ah_rows);
 }
 
 }  // namespace tickerloom

@@ -11,6 +11,7 @@
 namespace tickerloom {
 
 struct App;
+struct TableView;
 
 // A row held by a frozen table: its values as last seen, and whether its symbol has left.
 template <class Row>
@@ -31,29 +32,30 @@ struct FrozenTable {
   bool operator==(const FrozenTable&) const = default;
 };
 
-// The frozen table of the view on screen, or null when that view is not frozen.
-const FrozenTable* frozen_table(const App& app);
+// The frozen table of view's view on screen, or null when that view is not frozen.
+const FrozenTable* frozen_table(const TableView& view);
 
-// Freezes the table of view app.tab as it shows now: its rows (view filter, search and row cap
-// applied) in the order of the view's sort.
+// Freezes the table of the focused pane's view as it shows now: its rows (view filter, search
+// and row cap applied) in the order of the view's sort.
 void freeze(App& app);
 
-// Takes the state's current values into the held rows and marks those whose symbol is gone
-// (back again when it returns); the caller applied a message while frozen.
-void refresh_frozen(App& app);
+// Takes the state's current values into the held rows of every pane's frozen table of one kind
+// (after_hours: of the after-hours view, else of the symbol views) and marks those whose symbol
+// is gone (back again when it returns); the caller applied a message of that kind.
+void refresh_frozen(App& app, bool after_hours);
 
-// Re-orders the held rows by the view's sort as their values stand now; the view's own order
+// Re-orders the held rows of view by its sort as their values stand now; the view's own order
 // is the order they were frozen in.
-void order_frozen(App& app);
+void order_frozen(TableView& view);
 
-// Drops the held rows of a frozen view 0..7 that fail the scan in force, as their values stand
-// now, once: a new scan narrows a frozen table but brings no symbol into it.
-void narrow_frozen(App& app);
+// Drops the held rows of a frozen view 0..7 that fail view's scan, as their values stand now,
+// once: a new scan narrows a frozen table but brings no symbol into it.
+void narrow_frozen(TableView& view);
 
-// The held rows shown, in order, that match the current search: pointers into app.frozen,
-// valid while it stays unchanged. Empty while not frozen.
-std::vector<const HeldRow<SymbolRow>*> held_rows(const App& app);
+// The held rows view shows, in order, that match its search: pointers into view.frozen, valid
+// while it stays unchanged. Empty while not frozen.
+std::vector<const HeldRow<SymbolRow>*> held_rows(const TableView& view);
 // The same for a frozen after-hours view.
-std::vector<const HeldRow<AhRow>*> held_ah_rows(const App& app);
+std::vector<const HeldRow<AhRow>*> held_ah_rows(const TableView& view);
 
 }  // namespace tickerloom

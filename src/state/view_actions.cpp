@@ -9,45 +9,54 @@
 namespace tickerloom {
 namespace {
 
-// Sets the sort of the view on screen; the table starts again from its first row. Rows that
-// come to the top by the user's re-ordering are no alert: the top rows start afresh.
+// Sets the sort of the focused pane's view; the table starts again from its first row. Rows
+// that come to the top by the user's re-ordering are no alert: the pane's top rows start afresh.
 void set_sort(App& app, ColumnSort sort) {
-  ColumnSort& current = app.sorts[app.tab];
+  TableView& view = app.pane();
+  ColumnSort& current = view.sorts[view.tab];
   if (current == sort) return;
   current = sort;
-  app.scroll = 0;
-  app.alerts.reset_top();
-  if (frozen_table(app) != nullptr) order_frozen(app);
+  view.scroll = 0;
+  app.alerts.reset_top(app.focus);
+  if (frozen_table(view) != nullptr) order_frozen(view);
 }
 
 }  // namespace
 
-void select_view(App& app, std::size_t tab) {
-  if (tab != app.tab) {
-    app.frozen.reset();
+void select_view(App& app, std::size_t pane, std::size_t tab) {
+  TableView& view = app.panes[pane];
+  if (tab != view.tab) {
+    view.frozen.reset();
     // The views without top rows (after-hours, watch list) draw none to compare with: coming
     // back from one must not compare with rows from before the visit.
-    app.alerts.reset_top();
+    app.alerts.reset_top(pane);
   }
-  app.tab = tab;
-  app.scroll = 0;
+  view.tab = tab;
+  view.scroll = 0;
 }
 
+void select_view(App& app, std::size_t tab) { select_view(app, app.focus, tab); }
+
 void toggle_freeze(App& app) {
-  app.alerts.reset_top();  // the top rows of a table held or let go start afresh
-  if (frozen_table(app) != nullptr) {
-    app.frozen.reset();
+  app.alerts.reset_top(app.focus);  // the top rows of a table held or let go start afresh
+  TableView& view = app.pane();
+  if (frozen_table(view) != nullptr) {
+    view.frozen.reset();
   } else {
     freeze(app);
   }
 }
 
 void sort_next_column(App& app) {
+  const TableView& view = app.pane();
   const std::span<const SortColumn> columns =
-      app.tab == kAfterHoursTab ? std::span<const SortColumn>(kAfterHoursSortColumns) : kSymbolSortColumns;
-  set_sort(app, next_sort(app.sorts[app.tab], columns));
+      view.tab == kAfterHoursTab ? std::span<const SortColumn>(kAfterHoursSortColumns) : kSymbolSortColumns;
+  set_sort(app, next_sort(view.sorts[view.tab], columns));
 }
 
-void reverse_sort(App& app) { set_sort(app, reversed_sort(app.sorts[app.tab])); }
+void reverse_sort(App& app) {
+  const TableView& view = app.pane();
+  set_sort(app, reversed_sort(view.sorts[view.tab]));
+}
 
 }  // namespace tickerloom

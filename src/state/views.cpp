@@ -22,10 +22,10 @@ bool hod_filter(const SymbolRow& row) { return row.hodc != 0; }
 
 namespace {
 
-// The scan in force over views 0..7 prepared for the map's rows, or none.
-std::optional<ScanMatcher> scan_matcher(const App& app) {
-  if (!app.scan) return std::nullopt;
-  return std::optional<ScanMatcher>(std::in_place, *app.scan, app.symbols);
+// The scan of view prepared for the map's rows, or none.
+std::optional<ScanMatcher> scan_matcher(const App& app, const TableView& view) {
+  if (!view.scan) return std::nullopt;
+  return std::optional<ScanMatcher>(std::in_place, *view.scan, app.symbols);
 }
 
 // Calls body with a predicate on a slot of the symbol map that says whether the row passes
@@ -75,13 +75,14 @@ struct Candidate {
 // at once every row that cannot beat the worst of those. Ties are broken by slot, so the
 // result is exactly the stable sort's prefix, in time linear in the rows.
 template <class K, class KeyAt, class Pass>
-std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyAt key_at, Pass pass) {
+std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewSpec& view, KeyAt key_at,
+                                      Pass pass) {
   const std::size_t cap = app.max_rows;
   if (cap == 0) return {};
   const SymbolMap& map = app.symbols;
-  const SearchQuery query(app.search);
+  const SearchQuery query(pane.search);
   const bool searching = !query.empty();
-  const std::optional<ScanMatcher> scan = scan_matcher(app);
+  const std::optional<ScanMatcher> scan = scan_matcher(app, pane);
   const bool ascending = view.ascending;
   const auto before = [ascending](const Candidate<K>& a, const Candidate<K>& b) {
     const int order = three_way(a.key, b.key);
@@ -123,9 +124,9 @@ std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyA
 
 // The same, with the view's filter inlined.
 template <class K, class KeyAt>
-std::vector<std::size_t> select_slots(const App& app, const ViewSpec& view, KeyAt key_at) {
+std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewSpec& view, KeyAt key_at) {
   return with_pass(app.symbols, view.filter,
-                   [&](auto pass) { return select_slots<K>(app, view, key_at, pass); });
+                   [&](auto pass) { return select_slots<K>(app, pane, view, key_at, pass); });
 }
 
 // Calls body with the function that gives a slot's sort value under view: one integer, float
@@ -153,13 +154,13 @@ R with_key(const App& app, const ViewSpec& view, Body body) {
   return R{};
 }
 
-// The slots of the rows of view app.tab, in the view's own order.
-std::vector<std::size_t> own_slots(const App& app) {
-  assert(app.tab < VIEWS.size());
-  if (app.tab >= VIEWS.size()) return {};
-  const ViewSpec& view = VIEWS[app.tab];
+// The slots of the rows of view pane.tab, in the view's own order.
+std::vector<std::size_t> own_slots(const App& app, const TableView& pane) {
+  assert(pane.tab < VIEWS.size());
+  if (pane.tab >= VIEWS.size()) return {};
+  const ViewSpec& view = VIEWS[pane.tab];
   return with_key<std::vector<std::size_t>>(app, view, [&](auto key_at) {
-    return select_slots<decltype(key_at(std::size_t{}))>(app, view, key_at);
+    return select_slots<decltype(key_at(std::size_t{}))>(app, pane, view, key_at);
   });
 }
 
@@ -189,9 +190,9 @@ std::vector<Row> copies_of(const std::vector<const HeldRow<Row>*>& held) {
   return rows;
 }
 
-// The positions in ah_rows of the rows that match the search, in list order.
-std::vector<std::size_t> own_ah_positions(const App& app) {
-  const SearchQuery query(app.search);
+// The positions in ah_rows of the rows that match view's search, in list order.
+std::vector<std::size_t> own_ah_positions(const App& app, const TableView& view) {
+  const SearchQuery query(view.search);
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < app.ah_rows.size(); ++i) {
     if (query.matches(app.ah_rows[i].sym, app.ah_rows[i].name)) at.push_back(i);
@@ -201,46 +202,48 @@ std::vector<std::size_t> own_ah_positions(const App& app) {
 
 }  // namespace
 
-std::vector<SymbolRow> own_rows(const App& app) {
+std::vector<SymbolRow> own_rows(const App& app, const TableView& view) {
   const SymbolMap& map = app.symbols;
-  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) { return map.row(slot); }, ColumnSort{});
+  return copies_in_order<SymbolRow>(own_slots(app, view), [&map](std::size_t slot) { return map.row(slot); },
+                                    ColumnSort{});
 }
 
-std::vector<AhRow> own_ah_rows(const App& app) {
-  return copies_in_order<AhRow>(own_ah_positions(app), [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
-                                ColumnSort{});
+std::vector<AhRow> own_ah_rows(const App& app, const TableView& view) {
+  return copies_in_order<AhRow>(own_ah_positions(app, view),
+                                [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; }, ColumnSort{});
 }
 
-std::vector<SymbolRow> get_rows(const App& app) {
-  if (frozen_table(app) != nullptr) return copies_of(held_rows(app));
+std::vector<SymbolRow> get_rows(const App& app, const TableView& view) {
+  if (frozen_table(view) != nullptr) return copies_of(held_rows(view));
   const SymbolMap& map = app.symbols;
-  return copies_in_order<SymbolRow>(own_slots(app), [&map](std::size_t slot) { return map.row(slot); },
-                                    app.sorts[app.tab]);
+  return copies_in_order<SymbolRow>(own_slots(app, view), [&map](std::size_t slot) { return map.row(slot); },
+                                    view.sorts[view.tab]);
 }
 
-std::vector<AhRow> get_ah_rows(const App& app) {
-  if (frozen_table(app) != nullptr) return copies_of(held_ah_rows(app));
-  return copies_in_order<AhRow>(own_ah_positions(app), [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
-                                app.sorts[kAfterHoursTab]);
+std::vector<AhRow> get_ah_rows(const App& app, const TableView& view) {
+  if (frozen_table(view) != nullptr) return copies_of(held_ah_rows(view));
+  return copies_in_order<AhRow>(own_ah_positions(app, view),
+                                [&app](std::size_t i) -> const AhRow& { return app.ah_rows[i]; },
+                                view.sorts[kAfterHoursTab]);
 }
 
-std::vector<SymbolRow> watch_view_rows(const App& app) {
-  if (frozen_table(app) != nullptr) return copies_of(held_rows(app));
-  std::vector<SymbolRow> watched = get_watch_rows(app);
-  const ColumnSort sort = app.sorts[kWatchTab];
+std::vector<SymbolRow> watch_view_rows(const App& app, const TableView& view) {
+  if (frozen_table(view) != nullptr) return copies_of(held_rows(view));
+  std::vector<SymbolRow> watched = get_watch_rows(app, view);
+  const ColumnSort sort = view.sorts[kWatchTab];
   if (sort.column == SortColumn::None) return watched;
   std::vector<std::size_t> at(watched.size());
   for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
   return copies_in_order<SymbolRow>(at, [&watched](std::size_t i) -> const SymbolRow& { return watched[i]; }, sort);
 }
 
-std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym) {
+std::optional<std::size_t> view_place(const App& app, const TableView& pane, std::size_t tab, std::string_view sym) {
   const SymbolMap& map = app.symbols;
   const std::optional<std::size_t> found = map.slot_of(sym);
   if (!found || tab >= VIEWS.size()) return std::nullopt;
   const std::size_t slot = *found;
   const ViewSpec& view = VIEWS[tab];
-  const std::optional<ScanMatcher> scan = scan_matcher(app);
+  const std::optional<ScanMatcher> scan = scan_matcher(app, pane);
   return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
     // Rows that pass and come first, ties by slot as the stable sort over the walk breaks them.
     const auto place_among = [&](auto pass, auto in_scan) -> std::optional<std::size_t> {
@@ -264,24 +267,24 @@ std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::stri
   });
 }
 
-std::size_t total_rows(const App& app) {
-  if (frozen_table(app) != nullptr) {
-    return app.tab == kAfterHoursTab ? held_ah_rows(app).size() : held_rows(app).size();
+std::size_t total_rows(const App& app, const TableView& pane) {
+  if (frozen_table(pane) != nullptr) {
+    return pane.tab == kAfterHoursTab ? held_ah_rows(pane).size() : held_rows(pane).size();
   }
-  const SearchQuery query(app.search);
+  const SearchQuery query(pane.search);
   std::size_t count = 0;
-  if (app.tab == kAfterHoursTab) {
+  if (pane.tab == kAfterHoursTab) {
     for (const AhRow& row : app.ah_rows) count += query.matches(row.sym, row.name) ? 1 : 0;
     return count;
   }
-  if (app.tab == kWatchTab) return get_watch_rows(app).size();
-  assert(app.tab < VIEWS.size());
-  if (app.tab >= VIEWS.size()) return 0;
-  const ViewSpec& view = VIEWS[app.tab];
+  if (pane.tab == kWatchTab) return get_watch_rows(app, pane).size();
+  assert(pane.tab < VIEWS.size());
+  if (pane.tab >= VIEWS.size()) return 0;
+  const ViewSpec& view = VIEWS[pane.tab];
   // The length after the cap: counting can stop once the cap is reached.
   const SymbolMap& map = app.symbols;
   const std::size_t total = map.size();
-  const std::optional<ScanMatcher> scan = scan_matcher(app);
+  const std::optional<ScanMatcher> scan = scan_matcher(app, pane);
   with_pass(map, view.filter, [&](auto pass) {
     for (std::size_t slot = 0; slot < total && count < app.max_rows; ++slot) {
       if (!pass(slot)) continue;
@@ -292,18 +295,18 @@ std::size_t total_rows(const App& app) {
   return count;
 }
 
-std::vector<std::string> view_symbols(const App& app) {
+std::vector<std::string> view_symbols(const App& app, const TableView& view) {
   std::vector<std::string> syms;
   const auto take = [&syms](auto rows) {
     syms.reserve(rows.size());
     for (auto& row : rows) syms.push_back(std::move(row.sym));
   };
-  if (app.tab == kAfterHoursTab) {
-    take(get_ah_rows(app));
-  } else if (app.tab == kWatchTab) {
-    take(watch_view_rows(app));
+  if (view.tab == kAfterHoursTab) {
+    take(get_ah_rows(app, view));
+  } else if (view.tab == kWatchTab) {
+    take(watch_view_rows(app, view));
   } else {
-    take(get_rows(app));
+    take(get_rows(app, view));
   }
   return syms;
 }

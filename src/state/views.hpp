@@ -55,38 +55,38 @@ inline constexpr std::size_t kAfterHoursTab = 8;
 // The tab of the watch view (the watched symbols), selectable while a symbol is watched.
 inline constexpr std::size_t kWatchTab = 9;
 
-// Copies of the rows of view app.tab (0..7) in the view's own order: filtered, priced above 0,
-// passing the scan in force, matching the search, ordered as a stable sort over the map's walk would order them, at most
-// max_rows. The user's sort and a freeze play no part.
-std::vector<SymbolRow> own_rows(const App& app);
+// Copies of the rows of view.tab (0..7) in the view's own order: filtered, priced above 0,
+// passing view's scan, matching its search, ordered as a stable sort over the map's walk would
+// order them, at most max_rows. The user's sort and a freeze play no part.
+std::vector<SymbolRow> own_rows(const App& app, const TableView& view);
 
-// Copies of the after-hours rows that match the search, in list order (no cap).
-std::vector<AhRow> own_ah_rows(const App& app);
+// Copies of the after-hours rows that match view's search, in list order (no cap).
+std::vector<AhRow> own_ah_rows(const App& app, const TableView& view);
 
-// Copies of the rows the table of view app.tab (0..7) shows. Frozen: the held rows that match
-// the search, in the frozen order. Otherwise own_rows re-ordered by the view's column sort: a
-// sort re-orders the rows the view shows (with a cap, the view's own first max_rows), ties in
-// the view's own order, absent values last.
-std::vector<SymbolRow> get_rows(const App& app);
+// Copies of the rows the table of view.tab (0..7) shows. Frozen: the held rows that match the
+// search, in the frozen order. Otherwise own_rows re-ordered by the view's column sort: a sort
+// re-orders the rows the view shows (with a cap, the view's own first max_rows), ties in the
+// view's own order, absent values last.
+std::vector<SymbolRow> get_rows(const App& app, const TableView& view);
 
 // The same for the after-hours view: its matching rows, held or in list order, re-ordered by
 // its column sort.
-std::vector<AhRow> get_ah_rows(const App& app);
+std::vector<AhRow> get_ah_rows(const App& app, const TableView& view);
 
 // The same for the watch view: its rows (get_watch_rows), held while frozen, otherwise
 // re-ordered by its column sort.
-std::vector<SymbolRow> watch_view_rows(const App& app);
+std::vector<SymbolRow> watch_view_rows(const App& app, const TableView& view);
 
-// How many rows the current view shows: get_rows' length for tab 0..7, get_ah_rows' for tab 8
-// and watch_view_rows' for tab 9. Counts without copying or sorting where it can.
-std::size_t total_rows(const App& app);
+// How many rows view shows: get_rows' length for tab 0..7, get_ah_rows' for tab 8 and
+// watch_view_rows' for tab 9. Counts without copying or sorting where it can.
+std::size_t total_rows(const App& app, const TableView& view);
 
-// The symbols of the rows the current view shows, in its order.
-std::vector<std::string> view_symbols(const App& app);
+// The symbols of the rows view shows, in its order.
+std::vector<std::string> view_symbols(const App& app, const TableView& view);
 
-// Where sym stands in the order of view tab (0..7) over all rows that pass the scan in force,
+// Where sym stands in the order of view tab (0..7) over all rows that pass the scan of view,
 // the search and the row cap aside: 0 for the first; none when the view's filter, price test or
 // the scan leaves it out, or it has no row. Where own_rows shows it, this is its index there.
-std::optional<std::size_t> view_place(const App& app, std::size_t tab, std::string_view sym);
+std::optional<std::size_t> view_place(const App& app, const TableView& view, std::size_t tab, std::string_view sym);
 
 }  // namespace tickerloom

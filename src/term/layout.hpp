@@ -1,5 +1,5 @@
 #pragma once
-// Splitting a rectangle into stacked parts.
+// Splitting a rectangle into stacked parts, or into parts side by side.
 
 #include <array>
 #include <cstddef>
@@ -36,6 +36,18 @@ template <std::size_t N>
 std::array<Rect, N> split_vertical(const Rect& area, const Constraint (&constraints)[N]) {
   std::array<Rect, N> out{};
   split_vertical(area, std::span<const Constraint>(constraints, N), std::span<Rect>(out));
+  return out;
+}
+
+// Places parts of area side by side from the left, full height, into out (one per
+// constraint), the widths shared as split_vertical shares heights.
+void split_horizontal(const Rect& area, std::span<const Constraint> constraints, std::span<Rect> out);
+
+// The split as an array, for structured bindings.
+template <std::size_t N>
+std::array<Rect, N> split_horizontal(const Rect& area, const Constraint (&constraints)[N]) {
+  std::array<Rect, N> out{};
+  split_horizontal(area, std::span<const Constraint>(constraints, N), std::span<Rect>(out));
   return out;
 }
 

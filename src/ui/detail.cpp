@@ -117,7 +117,7 @@ std::vector<term::Line> place_lines(const App& app, std::string_view sym, std::s
   std::size_t used = 0;
   for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
     const std::string_view label = VIEWS[tab].label.substr(VIEWS[tab].label.find(':') + 1);
-    const std::optional<std::size_t> place = view_place(app, tab, sym);
+    const std::optional<std::size_t> place = view_place(app, app.pane(), tab, sym);
     const std::string value = place ? "#" + std::to_string(*place + 1) : "-";
     const std::size_t cells = label.size() + 1 + value.size();
     if (used > 0 && used + 3 + cells > width) {

@@ -43,7 +43,7 @@ const std::vector<term::Line>& FrameMemo::summary_lines(const App& app) {
 }
 
 Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now,
-                        std::optional<ShownTop>* shown) {
+                        std::vector<ShownTop>* shown) {
   auto must_draw_all = terminal.start_frame();
   if (!must_draw_all) return tl::unexpected(must_draw_all.error());
   const term::Rect area = terminal.area();

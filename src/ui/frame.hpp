@@ -61,9 +61,9 @@ class FrameMemo {
 
 // Draws the next frame of shared onto terminal: under the lock, compares the state with memo
 // and draws what changed, then writes after releasing it. now dates the freshness texts and
-// the alert marks; shown (when given) receives the top rows of a table view drawn afresh while
-// alerts are on, for the top-rows check.
+// the alert marks; shown (when given) receives the top rows of each table view drawn afresh
+// while alerts are on, one entry a pane, for the top-rows check.
 Result<void> draw_frame(term::Terminal& terminal, Shared& shared, FrameMemo& memo, SteadyTime now,
-                        std::optional<ShownTop>* shown = nullptr);
+                        std::vector<ShownTop>* shown = nullptr);
 
 }  // namespace tickerloom::ui

@@ -178,27 +178,31 @@ std::optional<TablePanelLayout> table_panel_layout(term::Rect area) {
   return TablePanelLayout{bar, table_area, legend};
 }
 
-void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
-                  std::optional<ShownTop>* shown) {
+void render_table(const App& app, std::size_t pane, term::Rect area, term::Buffer& buf, SteadyTime now,
+                  const term::Style& border, std::vector<ShownTop>* shown) {
+  const TableView& view = app.panes[pane];
   area = area.intersection(buf.area());
-  term::render_block(term::Block(), area, buf);
+  term::Block box;
+  box.border_style = border;
+  term::render_block(box, area, buf);
   const auto layout = table_panel_layout(area);
   if (!layout) return;
   const auto& [bar, table_area, legend] = *layout;
-  render_tab_bar(app, bar, buf);
-  render_look_note(app, bar, buf, now);
+  render_tab_bar(app, view, bar, buf);
+  // The look's note is the screen's: on the focused pane's bar alone.
+  if (pane == app.focus) render_look_note(app, view, bar, buf, now);
 
   const auto highlighted = [&app, now](const std::string& sym) {
     return row_highlighted(app, sym, now);
   };
-  const ColumnSort sort = app.sorts[app.tab];
+  const ColumnSort sort = view.sorts[view.tab];
   std::size_t count = 0;
-  if (app.tab == kAfterHoursTab) {
-    const std::vector<AhRow> rows = get_ah_rows(app);
+  if (view.tab == kAfterHoursTab) {
+    const std::vector<AhRow> rows = get_ah_rows(app, view);
     count = rows.size();
     // The symbols a frozen list still shows after they left it.
     std::vector<std::string_view> gone;
-    for (const HeldRow<AhRow>* held : held_ah_rows(app)) {
+    for (const HeldRow<AhRow>* held : held_ah_rows(view)) {
       if (held->gone) gone.push_back(held->row.sym);
     }
     const auto format = [&app, &gone](const AhRow& row, const term::Style& stripe) {
@@ -206,24 +210,24 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
       const RowMark mark = left ? RowMark::Gone : app.watch.contains(row.sym) ? RowMark::Watched : RowMark::None;
       return format_ah_row(row, stripe, mark, app.look.theme);
     };
-    term::render_table(window_table(rows, app.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, sort,
+    term::render_table(window_table(rows, view.scroll, table_area.height, kAfterHoursColumns, styles::kAhHeader, sort,
                                     format, highlighted),
                        table_area, buf);
-  } else if (app.tab == kWatchTab) {
-    const std::vector<SymbolRow> rows = watch_view_rows(app);
+  } else if (view.tab == kWatchTab) {
+    const std::vector<SymbolRow> rows = watch_view_rows(app, view);
     count = rows.size();
     const auto format = [&app](const SymbolRow& row, const term::Style& stripe) {
       const bool shown_by_feed = in_feed(app, row.sym) || after_hours_only_row(app, row.sym) != nullptr;
       return format_symbol_row(row, stripe, shown_by_feed ? RowMark::None : RowMark::Gone, app.look.theme);
     };
     term::render_table(
-        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
+        window_table(rows, view.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
         table_area, buf);
   } else {
-    const std::vector<SymbolRow> rows = get_rows(app);
+    const std::vector<SymbolRow> rows = get_rows(app, view);
     count = rows.size();
     // A frozen table's row whose symbol left shows dimmed, whether watched or not.
-    const bool frozen = frozen_table(app) != nullptr;
+    const bool frozen = frozen_table(view) != nullptr;
     const auto format = [&app, frozen](const SymbolRow& row, const term::Style& stripe) {
       const RowMark mark = frozen && !in_feed(app, row.sym) ? RowMark::Gone
                            : app.watch.contains(row.sym)    ? RowMark::Watched
@@ -231,14 +235,14 @@ void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime
       return format_symbol_row(row, stripe, mark, app.look.theme);
     };
     term::render_table(
-        window_table(rows, app.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
+        window_table(rows, view.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
         table_area, buf);
     if (shown != nullptr && app.alerts_on) {
-      ShownTop& top = shown->emplace(ShownTop{app.tab, app.search, app.symbols.version(), {}});
+      ShownTop& top = shown->emplace_back(ShownTop{view.tab, view.search, app.symbols.version(), {}, pane});
       for (std::size_t i = 0; i < rows.size() && i < kTopRows; ++i) top.syms.push_back(rows[i].sym);
     }
   }
-  render_footer(app.scroll, count, legend, buf);
+  render_footer(view.scroll, count, legend, buf);
 }
 
 }  // namespace tickerloom::ui

@@ -1,5 +1,5 @@
 #pragma once
-// The scanner panel below the summary: box, tab bar, the table of the selected view, legend.
+// A table pane below the summary: box, tab bar, the table of the pane's view, legend.
 
 #include <array>
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/app.hpp"
 #include "state/column_sort.hpp"
@@ -80,24 +81,24 @@ const term::Style& stripe_style(std::size_t index);
 // Index of the first row shown: scroll clamped to the last row, 0 for no rows.
 std::size_t window_start(std::size_t scroll, std::size_t count);
 
-// The lines inside the scanner panel's box, top to bottom (a blank spacer sits below the bar).
+// The lines inside a table pane's box, top to bottom (a blank spacer sits below the bar).
 struct TablePanelLayout {
   term::Rect bar;     // the tab bar, one line
   term::Rect table;   // header and rows, at least one line
   term::Rect legend;  // the key legend, one line
 };
 
-// Where the parts of a scanner panel drawn over area go; none when the box's inside is
-// under 4 lines high and the panel is an empty box.
+// Where the parts of a table pane drawn over area go; none when the box's inside is under 4
+// lines high and the pane is an empty box.
 std::optional<TablePanelLayout> table_panel_layout(term::Rect area);
 
-// Draws the scanner panel into area: a box; inside it (when at least 4 lines high) the tab
-// bar, a blank line, the table of the selected view and the key legend. Only the rows of the
-// window are formatted; watched symbols carry their mark. The header marks the column the view
-// is sorted by; a frozen table shows its held rows, those whose symbol left dimmed. While
-// alerts are on, the rows of symbols highlighted at now show in reverse video, and shown (when
-// given) receives the first rows of a table view (1..8) drawn.
-void render_table(const App& app, term::Rect area, term::Buffer& buf, SteadyTime now,
-                  std::optional<ShownTop>* shown = nullptr);
+// Draws the table pane of app.panes[pane] into area: a box, its border in border; inside it
+// (when at least 4 lines high) the tab bar, a blank line, the table of the pane's view and the
+// key legend. Only the rows of the window are formatted; watched symbols carry their mark. The
+// header marks the column the view is sorted by; a frozen table shows its held rows, those whose
+// symbol left dimmed. While alerts are on, the rows of symbols highlighted at now show in
+// reverse video, and shown (when given) receives the first rows of a table view (1..8) drawn.
+void render_table(const App& app, std::size_t pane, term::Rect area, term::Buffer& buf, SteadyTime now,
+                  const term::Style& border = {}, std::vector<ShownTop>* shown = nullptr);
 
 }  // namespace tickerloom::ui

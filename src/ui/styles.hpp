@@ -39,6 +39,11 @@ inline constexpr Style kAhHeader = Style().fg(colors::cyan).bold().underlined();
 // The symbol cell of a table row.
 inline constexpr Style kSymbolCell = Style().fg(colors::white).bold();
 
+// The border of the focused pane while the table panel has several.
+inline constexpr Style kFocusedPane = Style().fg(colors::white);
+// The border of the other panes.
+inline constexpr Style kOtherPane = Style().fg(colors::dark_gray);
+
 // The note "Frozen" on the tab bar.
 inline constexpr Style kFrozenNote = Style().fg(colors::black).bg(colors::yellow).bold();
 

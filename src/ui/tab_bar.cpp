@@ -66,60 +66,60 @@ void make_room_for_prompt(std::vector<Segment>& segments, std::size_t width, std
 }
 
 // The bar's pieces in order; both the drawing and the click positions come from here.
-std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
+std::vector<Segment> tab_bar_segments(const App& app, const TableView& view, std::size_t width) {
   std::vector<Segment> segments;
   segments.reserve(2 * VIEWS.size() + 8);
   for (std::size_t i = 0; i < VIEWS.size(); ++i) {
     if (i > 0) segments.push_back({" ", std::nullopt});
     segments.push_back(
-        {{"[" + std::string(VIEWS[i].label) + "]", app.tab == i ? styles::kSelectedTab : styles::kMuted}, i});
+        {{"[" + std::string(VIEWS[i].label) + "]", view.tab == i ? styles::kSelectedTab : styles::kMuted}, i});
   }
   segments.push_back({" ", std::nullopt});
   segments.push_back(
-      {{"[9:AH]", app.tab == kAfterHoursTab ? styles::kSelectedAhTab : styles::kMuted}, kAfterHoursTab});
+      {{"[9:AH]", view.tab == kAfterHoursTab ? styles::kSelectedAhTab : styles::kMuted}, kAfterHoursTab});
   if (!app.watch.empty()) {
     segments.push_back({" ", std::nullopt});
-    segments.push_back({{"[0:Watch]", app.tab == kWatchTab ? styles::kSelectedTab : styles::kMuted}, kWatchTab});
+    segments.push_back({{"[0:Watch]", view.tab == kWatchTab ? styles::kSelectedTab : styles::kMuted}, kWatchTab});
   }
   // "Frozen" comes before the filter note, but after the prompt while a search is typed, so
   // that a bar cut at a narrow screen's edge loses the note rather than the prompt.
-  const bool frozen = frozen_table(app) != nullptr;
+  const bool frozen = frozen_table(view) != nullptr;
   const auto frozen_note = [&segments] {
     segments.push_back({"  ", std::nullopt});
     segments.push_back({{"Frozen", styles::kFrozenNote}, std::nullopt});
   };
   // The scan's note leads the notes, before "Frozen"; it too comes after a prompt.
-  const auto scan_note = [&segments, &app] {
-    if (!app.scan) return;
+  const auto scan_note = [&segments, &view] {
+    if (!view.scan) return;
     segments.push_back({"  ", std::nullopt});
-    segments.push_back({{"Scan: " + app.scan->text, styles::kCyan}, std::nullopt});
+    segments.push_back({{"Scan: " + view.scan->text, styles::kCyan}, std::nullopt});
   };
-  if (app.scan_mode) {
+  if (view.scan_mode) {
     segments.push_back({"  ", std::nullopt});
-    segments.push_back({{"Scan: " + app.scan_text + "_", styles::kYellow}, std::nullopt});
-    if (app.scan_error) {
+    segments.push_back({{"Scan: " + view.scan_text + "_", styles::kYellow}, std::nullopt});
+    if (view.scan_error) {
       segments.push_back({"  ", std::nullopt});
-      segments.push_back({{*app.scan_error, styles::kRed}, std::nullopt});
+      segments.push_back({{*view.scan_error, styles::kRed}, std::nullopt});
     }
     // Only the prompt makes the labels give way; the notes after it are cut at the edge.
-    make_room_for_prompt(segments, width, app.tab);
+    make_room_for_prompt(segments, width, view.tab);
     if (frozen) frozen_note();
-    if (!app.search.empty()) {
+    if (!view.search.empty()) {
       segments.push_back({"  ", std::nullopt});
-      segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+      segments.push_back({{"Filter: " + view.search, styles::kCyan}, std::nullopt});
     }
-  } else if (app.search_mode) {
+  } else if (view.search_mode) {
     segments.push_back({"  ", std::nullopt});
-    segments.push_back({{"Search: " + app.search + "_", styles::kYellow}, std::nullopt});
-    make_room_for_prompt(segments, width, app.tab);
+    segments.push_back({{"Search: " + view.search + "_", styles::kYellow}, std::nullopt});
+    make_room_for_prompt(segments, width, view.tab);
     scan_note();
     if (frozen) frozen_note();
   } else {
     scan_note();
     if (frozen) frozen_note();
-    if (!app.search.empty()) {
+    if (!view.search.empty()) {
       segments.push_back({"  ", std::nullopt});
-      segments.push_back({{"Filter: " + app.search, styles::kCyan}, std::nullopt});
+      segments.push_back({{"Filter: " + view.search, styles::kCyan}, std::nullopt});
     }
   }
   return segments;
@@ -127,16 +127,16 @@ std::vector<Segment> tab_bar_segments(const App& app, std::size_t width) {
 
 }  // namespace
 
-term::Line tab_bar_line(const App& app, std::size_t width) {
+term::Line tab_bar_line(const App& app, const TableView& view, std::size_t width) {
   std::vector<term::Span> spans;
-  for (Segment& segment : tab_bar_segments(app, width)) spans.push_back(std::move(segment.span));
+  for (Segment& segment : tab_bar_segments(app, view, width)) spans.push_back(std::move(segment.span));
   return term::Line(std::move(spans));
 }
 
-std::vector<TabLabel> tab_labels(const App& app, std::size_t width) {
+std::vector<TabLabel> tab_labels(const App& app, const TableView& view, std::size_t width) {
   std::vector<TabLabel> labels;
   std::size_t x = 0;
-  for (const Segment& segment : tab_bar_segments(app, width)) {
+  for (const Segment& segment : tab_bar_segments(app, view, width)) {
     const std::size_t width = term::display_width(segment.span.content);
     if (segment.tab) labels.push_back(TabLabel{*segment.tab, x, x + width});
     x += width;
@@ -144,8 +144,8 @@ std::vector<TabLabel> tab_labels(const App& app, std::size_t width) {
   return labels;
 }
 
-void render_tab_bar(const App& app, term::Rect area, term::Buffer& buf) {
-  term::render_line(tab_bar_line(app, area.width), area, buf);
+void render_tab_bar(const App& app, const TableView& view, term::Rect area, term::Buffer& buf) {
+  term::render_line(tab_bar_line(app, view, area.width), area, buf);
 }
 
 }  // namespace tickerloom::ui

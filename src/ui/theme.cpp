@@ -184,15 +184,15 @@ std::string look_note_text(const Look& look) {
   return text;
 }
 
-void render_look_note(const App& app, term::Rect bar, term::Buffer& buf, SteadyTime now) {
+void render_look_note(const App& app, const TableView& view, term::Rect bar, term::Buffer& buf, SteadyTime now) {
   // A prompt being typed keeps the line to itself.
-  if (!look_note_shows(app.look, now) || bar.width == 0 || app.search_mode || app.scan_mode) return;
+  if (!look_note_shows(app.look, now) || bar.width == 0 || view.search_mode || view.scan_mode) return;
   const term::Line note({"  ", {look_note_text(app.look), styles::kCyan}});
-  const std::size_t used = tab_bar_line(app, bar.width).width();
+  const std::size_t used = tab_bar_line(app, view, bar.width).width();
   const std::size_t width = note.width();
   std::size_t at = used + width <= bar.width ? used : bar.width > width ? bar.width - width : 0;
   // Over the labels, a label it would cut goes whole.
-  for (const TabLabel& label : tab_labels(app, bar.width)) {
+  for (const TabLabel& label : tab_labels(app, view, bar.width)) {
     if (label.begin < at && at < label.end) at = label.begin;
   }
   const term::Rect rest{static_cast<std::uint16_t>(bar.x + at), bar.y, static_cast<std::uint16_t>(bar.width - at), 1};

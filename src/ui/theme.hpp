@@ -36,10 +36,10 @@ std::string_view theme_name(Theme theme);
 // its 256-colour form.
 std::string look_note_text(const Look& look);
 
-// Draws "  " and the note on the tab bar's line bar while it shows at now and no search or scan
-// is typed: after the bar's own text, or over its right end when the rest of the line is too
-// short for it.
-void render_look_note(const App& app, term::Rect bar, term::Buffer& buf, SteadyTime now);
+// Draws "  " and the note on the line bar of view's tab bar while it shows at now and no search
+// or scan is typed there: after the bar's own text, or over its right end when the rest of the
+// line is too short for it.
+void render_look_note(const App& app, const TableView& view, term::Rect bar, term::Buffer& buf, SteadyTime now);
 
 // text, a change cell whose first character is a blank, with that blank made ▲ for a value
 // above 0 and ▼ below 0 under the plain theme, which has no colours to tell them by; otherwise

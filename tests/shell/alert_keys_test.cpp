@@ -12,6 +12,7 @@
 #include "shell/mouse.hpp"
 #include "state/app_alerts.hpp"
 #include "term/event.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "support/overlay_keys.hpp"
 #include "support/raised_alerts.hpp"
@@ -31,9 +32,9 @@ using test::make_busy;
 
 TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
   App app(50);
-  EXPECT_FALSE(handle_key(char_key(U'a'), app, 20));
+  EXPECT_FALSE(handle_key(char_key(U'a'), app, test::screen_with_page(20)));
   EXPECT_TRUE(app.alerts_on);
-  EXPECT_FALSE(handle_key(char_key(U'a'), app, 20));
+  EXPECT_FALSE(handle_key(char_key(U'a'), app, test::screen_with_page(20)));
   EXPECT_FALSE(app.alerts_on);
 
   // Turning off ends what alerts show (set_alerts), not only the flag.
@@ -42,22 +43,22 @@ TEST(AlertKeys, ATogglesAlertsInNormalModeAndIsTypedWhileSearching) {
   old_row.hod = 1.0;
   SymbolRow new_row = old_row;
   new_row.hodc = 1;
-  handle_key(char_key(U'a'), app, 20);
+  handle_key(char_key(U'a'), app, test::screen_with_page(20));
   ASSERT_TRUE(app.alerts.check_new_high(0, old_row, new_row, AlertTime{SteadyTime{}, "10:00:00"}));
   ASSERT_TRUE(app.alerts.highlighted(0, SteadyTime{}));
-  handle_key(char_key(U'a'), app, 20);
+  handle_key(char_key(U'a'), app, test::screen_with_page(20));
   EXPECT_FALSE(app.alerts.highlighted(0, SteadyTime{}));
 
   App searching(50);
-  searching.search_mode = true;
-  for (char32_t c : {U'a', U'!'}) handle_key(char_key(c), searching, 20);
+  searching.pane().search_mode = true;
+  for (char32_t c : {U'a', U'!'}) handle_key(char_key(c), searching, test::screen_with_page(20));
   EXPECT_FALSE(searching.alerts_on);
   EXPECT_FALSE(searching.alert_log_open);
-  EXPECT_EQ(searching.search, "a!");
+  EXPECT_EQ(searching.pane().search, "a!");
 
   // Upper-case A is another character.
   App upper(50);
-  handle_key(char_key(U'A'), upper, 20);
+  handle_key(char_key(U'A'), upper, test::screen_with_page(20));
   EXPECT_FALSE(upper.alerts_on);
 }
 
@@ -83,7 +84,7 @@ TEST(AlertKeys, EveryOtherKeyAndTheMouseAreInertWhileTheLogIsOpen) {
     make_busy(app);
     app.alert_log_open = true;
     const ViewState before = app;
-    EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_FALSE(handle_key(c.key, app, test::screen_with_page(3)));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
   }
 
@@ -91,15 +92,15 @@ TEST(AlertKeys, EveryOtherKeyAndTheMouseAreInertWhileTheLogIsOpen) {
   make_busy(app);
   app.alert_log_open = true;
   handle_mouse(term::MouseEvent{term::MouseKind::ScrollDown, term::MouseButton::None, 10, 20, term::kNoModifier},
-               app, 3, term::Rect{0, 0, 120, 35});
-  EXPECT_EQ(app.scroll, 2u);
+               app, term::Rect{0, 0, 120, 35});
+  EXPECT_EQ(app.pane().scroll, 2u);
 }
 
 TEST(AlertLogKeys, BangOpensTheLogAtItsNewestAlerts) {
   App app(50);
   test::raise_new_highs(app, 30);
   app.alert_log_scroll = 7;  // where the log was left last time
-  EXPECT_FALSE(handle_key(char_key(U'!'), app, 20));
+  EXPECT_FALSE(handle_key(char_key(U'!'), app, test::screen_with_page(20)));
   EXPECT_TRUE(app.alert_log_open);
   EXPECT_EQ(app.alert_log_scroll, 0u);
 }
@@ -113,7 +114,7 @@ TEST(AlertLogKeys, ScrollKeysMoveOnlyTheLog) {
     app.alert_log_open = true;
     app.alert_log_scroll = 5;
     ViewState before = app;
-    EXPECT_FALSE(handle_key(key, app, 3));
+    EXPECT_FALSE(handle_key(key, app, test::screen_with_page(3)));
     EXPECT_NE(app.alert_log_scroll, before.alert_log_scroll);
     before.alert_log_scroll = app.alert_log_scroll;
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);  // the table's scroll stays
@@ -123,7 +124,7 @@ TEST(AlertLogKeys, ScrollKeysMoveOnlyTheLog) {
 
 TEST(AlertLogKeys, AnEightyByTwentyFourScreenScrollsThroughAFullLog) {
   // 100 alerts, 21 inside the box at 80x24: the largest first alert is the 80th.
-  const std::size_t page = ui::table_page_size(term::Rect{0, 0, 80, 24});
+  const term::Rect screen{0, 0, 80, 24};
   struct Step {
     const char* name;
     KeyEvent key;
@@ -145,7 +146,7 @@ TEST(AlertLogKeys, AnEightyByTwentyFourScreenScrollsThroughAFullLog) {
   app.alert_log_open = true;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    EXPECT_FALSE(handle_key(step.key, app, page));
+    EXPECT_FALSE(handle_key(step.key, app, screen));
     EXPECT_EQ(app.alert_log_scroll, step.expected);
     EXPECT_TRUE(app.alert_log_open);
   }
@@ -174,7 +175,7 @@ TEST(AlertLogKeys, AFewAlertsDoNotScrollAndScrollingStartsFromWhatTheScreenShows
     test::raise_new_highs(app, c.alerts);
     app.alert_log_open = true;
     app.alert_log_scroll = c.scroll;
-    handle_key(c.key, app, ui::table_page_size(term::Rect{0, 0, 80, c.rows}));
+    handle_key(c.key, app, term::Rect{0, 0, 80, c.rows});
     EXPECT_EQ(app.alert_log_scroll, c.expected);
   }
 }
@@ -183,9 +184,9 @@ TEST(AlertLogKeys, WithoutATableOnScreenEveryAlertStaysReachableAndTheScrollIsBo
   App app(50);
   test::raise_new_highs(app, 30);
   app.alert_log_open = true;
-  for (int i = 0; i < 40; ++i) handle_key(code_key(KeyCode::Down), app, 0);
+  for (int i = 0; i < 40; ++i) handle_key(code_key(KeyCode::Down), app, test::screen_with_page(0));
   EXPECT_EQ(app.alert_log_scroll, 29u);
-  handle_key(code_key(KeyCode::PageDown), app, 0);
+  handle_key(code_key(KeyCode::PageDown), app, test::screen_with_page(0));
   EXPECT_EQ(app.alert_log_scroll, 29u);
 }
 
@@ -198,10 +199,9 @@ TEST(AlertLogKeys, KeysStopWhereTheDrawnBoxShowsTheOldestAlertAtEveryHeight) {
   for (std::uint16_t rows = 12; rows <= 40; ++rows) {
     SCOPED_TRACE(rows);
     const term::Rect screen{0, 0, 80, rows};
-    const std::size_t page = ui::table_page_size(screen);
-    ASSERT_GT(page, 0u);
+    ASSERT_GT(ui::table_page_size(App(50), screen, 0), 0u);
     app.alert_log_scroll = 0;
-    for (std::size_t i = 0; i < kAlertLogSize; ++i) handle_key(code_key(KeyCode::Down), app, page);
+    for (std::size_t i = 0; i < kAlertLogSize; ++i) handle_key(code_key(KeyCode::Down), app, screen);
     term::Buffer bottom = term::Buffer::empty(screen);
     ui::render_alert_log(app, screen, bottom);
     const term::Rect area = ui::alert_log_area(screen, ui::alert_log_lines(app));
@@ -212,7 +212,7 @@ TEST(AlertLogKeys, KeysStopWhereTheDrawnBoxShowsTheOldestAlertAtEveryHeight) {
     EXPECT_NE(border.find("└ " + shown + " ─"), std::string::npos) << border;
 
     const std::size_t at_end = app.alert_log_scroll;
-    handle_key(code_key(KeyCode::Up), app, page);
+    handle_key(code_key(KeyCode::Up), app, screen);
     EXPECT_EQ(app.alert_log_scroll, at_end - 1);
     term::Buffer after_up = term::Buffer::empty(screen);
     ui::render_alert_log(app, screen, after_up);
@@ -223,8 +223,8 @@ TEST(AlertLogKeys, KeysStopWhereTheDrawnBoxShowsTheOldestAlertAtEveryHeight) {
 TEST(AlertKeys, AAndBangAreInertWhileTheHelpIsOpen) {
   App app(50);
   app.help_open = true;
-  handle_key(char_key(U'a'), app, 20);
-  handle_key(char_key(U'!'), app, 20);
+  handle_key(char_key(U'a'), app, test::screen_with_page(20));
+  handle_key(char_key(U'!'), app, test::screen_with_page(20));
   EXPECT_TRUE(app.help_open);
   EXPECT_FALSE(app.alerts_on);
   EXPECT_FALSE(app.alert_log_open);

@@ -13,6 +13,7 @@
 #include "state/app_watch.hpp"
 #include "state/views.hpp"
 #include "ui/tab_bar.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 
 namespace tickerloom {
@@ -59,22 +60,22 @@ TEST(DetailKeys, EnterOpensTheFirstRowOnScreen) {
     App app(1000);
     test::add_numbered_rows(app.symbols, 30);
     app.ah_rows = {ah_row("AH1"), ah_row("AH2")};
-    app.tab = c.tab;
-    app.scroll = c.scroll;
-    EXPECT_FALSE(handle_key(code_key(KeyCode::Enter), app, 24));
+    app.pane().tab = c.tab;
+    app.pane().scroll = c.scroll;
+    EXPECT_FALSE(handle_key(code_key(KeyCode::Enter), app, test::screen_with_page(24)));
     EXPECT_EQ(app.detail, c.opened);
-    EXPECT_EQ(app.tab, c.tab);
-    EXPECT_EQ(app.scroll, c.scroll);
+    EXPECT_EQ(app.pane().tab, c.tab);
+    EXPECT_EQ(app.pane().scroll, c.scroll);
   }
 
   // While the search is typed, Enter only ends the typing.
   App app(1000);
   test::add_numbered_rows(app.symbols, 30);
-  handle_key(char_key(U'/'), app, 24);
-  handle_key(char_key(U'S'), app, 24);
-  handle_key(code_key(KeyCode::Enter), app, 24);
-  EXPECT_FALSE(app.search_mode);
-  EXPECT_EQ(app.search, "S");
+  handle_key(char_key(U'/'), app, test::screen_with_page(24));
+  handle_key(char_key(U'S'), app, test::screen_with_page(24));
+  handle_key(code_key(KeyCode::Enter), app, test::screen_with_page(24));
+  EXPECT_FALSE(app.pane().search_mode);
+  EXPECT_EQ(app.pane().search, "S");
   EXPECT_EQ(app.detail, std::nullopt);
 }
 
@@ -112,16 +113,16 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
     SCOPED_TRACE(c.name);
     App app(1000);
     test::add_numbered_rows(app.symbols, 30);
-    app.scroll = 4;
-    app.search = "S";
+    app.pane().scroll = 4;
+    app.pane().search = "S";
     open_detail(app, "S5");
-    EXPECT_FALSE(handle_key(c.key, app, 24));
+    EXPECT_FALSE(handle_key(c.key, app, test::screen_with_page(24)));
     EXPECT_EQ(app.detail, c.detail);
     EXPECT_EQ(app.watch.contains("S5"), c.watched);
-    EXPECT_EQ(app.tab, 0u);
-    EXPECT_EQ(app.scroll, 4u);
-    EXPECT_EQ(app.search, "S");
-    EXPECT_FALSE(app.search_mode);
+    EXPECT_EQ(app.pane().tab, 0u);
+    EXPECT_EQ(app.pane().scroll, 4u);
+    EXPECT_EQ(app.pane().search, "S");
+    EXPECT_FALSE(app.pane().search_mode);
     EXPECT_FALSE(app.help_open);
     EXPECT_FALSE(app.alert_log_open);
     EXPECT_FALSE(app.alerts_on);
@@ -131,36 +132,36 @@ TEST(DetailKeys, WhileOpenOnlyMovingWatchingAndClosingAct) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 30);
   open_detail(app, "S5");
-  handle_key(char_key(U'w'), app, 24);
-  handle_key(char_key(U'w'), app, 24);
+  handle_key(char_key(U'w'), app, test::screen_with_page(24));
+  handle_key(char_key(U'w'), app, test::screen_with_page(24));
   EXPECT_TRUE(app.watch.empty());
 }
 
 TEST(DetailKeys, ZeroSelectsTheWatchViewOnlyWhileSomethingIsWatched) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 30);
-  app.tab = 3;
-  app.scroll = 5;
-  handle_key(char_key(U'0'), app, 24);
-  EXPECT_EQ(app.tab, 3u);
-  EXPECT_EQ(app.scroll, 5u);
+  app.pane().tab = 3;
+  app.pane().scroll = 5;
+  handle_key(char_key(U'0'), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().tab, 3u);
+  EXPECT_EQ(app.pane().scroll, 5u);
 
   toggle_watch(app, "S2");
-  handle_key(char_key(U'0'), app, 24);
-  EXPECT_EQ(app.tab, kWatchTab);
-  EXPECT_EQ(app.scroll, 0u);
-  handle_key(code_key(KeyCode::Enter), app, 24);
+  handle_key(char_key(U'0'), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().tab, kWatchTab);
+  EXPECT_EQ(app.pane().scroll, 0u);
+  handle_key(code_key(KeyCode::Enter), app, test::screen_with_page(24));
   EXPECT_EQ(app.detail, "S2");
-  handle_key(char_key(U'w'), app, 24);  // the last one: back to the first view
-  EXPECT_EQ(app.tab, 0u);
-  handle_key(code_key(KeyCode::Esc), app, 24);
+  handle_key(char_key(U'w'), app, test::screen_with_page(24));  // the last one: back to the first view
+  EXPECT_EQ(app.pane().tab, 0u);
+  handle_key(code_key(KeyCode::Esc), app, test::screen_with_page(24));
 
   // Typed into a search, 0 and w are characters.
-  handle_key(char_key(U'/'), app, 24);
-  handle_key(char_key(U'0'), app, 24);
-  handle_key(char_key(U'w'), app, 24);
-  EXPECT_EQ(app.search, "0w");
-  EXPECT_EQ(app.tab, 0u);
+  handle_key(char_key(U'/'), app, test::screen_with_page(24));
+  handle_key(char_key(U'0'), app, test::screen_with_page(24));
+  handle_key(char_key(U'w'), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().search, "0w");
+  EXPECT_EQ(app.pane().tab, 0u);
   EXPECT_TRUE(app.watch.empty());
 }
 
@@ -189,10 +190,10 @@ TEST(DetailClicks, ALeftPressOnARowOpensItsSymbol) {
     SCOPED_TRACE(c.name);
     App app(1000);
     test::add_numbered_rows(app.symbols, 30);
-    app.scroll = c.scroll;
-    handle_mouse(c.event, app, 24, kScreen);
+    app.pane().scroll = c.scroll;
+    handle_mouse(c.event, app, kScreen);
     EXPECT_EQ(app.detail, c.opened);
-    EXPECT_EQ(app.scroll, c.scroll);
+    EXPECT_EQ(app.pane().scroll, c.scroll);
   }
 }
 
@@ -202,19 +203,19 @@ TEST(DetailClicks, NothingActsWhileTheDetailIsOpenAndTheWatchTabTakesClicks) {
   open_detail(app, "S5");
   for (const MouseEvent& e : {left_press(40, kFirstRowLine), left_press(3, 7),
                               MouseEvent{MouseKind::ScrollDown, MouseButton::None, 40, 20, term::kNoModifier}}) {
-    handle_mouse(e, app, 24, kScreen);
+    handle_mouse(e, app, kScreen);
     EXPECT_EQ(app.detail, "S5");
-    EXPECT_EQ(app.tab, 0u);
-    EXPECT_EQ(app.scroll, 0u);
+    EXPECT_EQ(app.pane().tab, 0u);
+    EXPECT_EQ(app.pane().scroll, 0u);
   }
   close_detail(app);
 
   toggle_watch(app, "S5");
-  const std::vector<ui::TabLabel> labels = ui::tab_labels(app);
+  const std::vector<ui::TabLabel> labels = ui::tab_labels(app, app.pane());
   ASSERT_EQ(labels.back().tab, kWatchTab);
-  handle_mouse(left_press(static_cast<std::uint16_t>(labels.back().begin + 1), 7), app, 24, kScreen);
-  EXPECT_EQ(app.tab, kWatchTab);
-  handle_mouse(left_press(40, kFirstRowLine), app, 24, kScreen);
+  handle_mouse(left_press(static_cast<std::uint16_t>(labels.back().begin + 1), 7), app, kScreen);
+  EXPECT_EQ(app.pane().tab, kWatchTab);
+  handle_mouse(left_press(40, kFirstRowLine), app, kScreen);
   EXPECT_EQ(app.detail, "S5");
 }
 

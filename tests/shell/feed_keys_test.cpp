@@ -9,6 +9,7 @@
 #include "shell/mouse.hpp"
 #include "term/event.hpp"
 #include "ui/tab_bar.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "support/overlay_keys.hpp"
 
@@ -29,18 +30,18 @@ using test::make_busy;
 TEST(FeedKeys, IOpensInNormalModeAndIsTypedWhileSearching) {
   App app(50);
   make_busy(app);
-  EXPECT_FALSE(handle_key(char_key(U'i'), app, 3));
+  EXPECT_FALSE(handle_key(char_key(U'i'), app, test::screen_with_page(3)));
   EXPECT_TRUE(app.feed_open);
-  EXPECT_EQ(app.search, "x");
-  EXPECT_EQ(app.scroll, 2u);
+  EXPECT_EQ(app.pane().search, "x");
+  EXPECT_EQ(app.pane().scroll, 2u);
 
   App searching(50);
-  searching.search_mode = true;
-  searching.search = "ab";
-  EXPECT_FALSE(handle_key(char_key(U'i'), searching, 20));
+  searching.pane().search_mode = true;
+  searching.pane().search = "ab";
+  EXPECT_FALSE(handle_key(char_key(U'i'), searching, test::screen_with_page(20)));
   EXPECT_FALSE(searching.feed_open);
-  EXPECT_EQ(searching.search, "abi");
-  EXPECT_TRUE(searching.search_mode);
+  EXPECT_EQ(searching.pane().search, "abi");
+  EXPECT_TRUE(searching.pane().search_mode);
 }
 
 TEST(FeedKeys, IIsInertUnderTheOtherOverlaysAndTheDetail) {
@@ -60,7 +61,7 @@ TEST(FeedKeys, IIsInertUnderTheOtherOverlaysAndTheDetail) {
     app.alert_log_open = c.alert_log;
     if (c.detail) app.detail = "A";
     const ViewState before = app;
-    EXPECT_FALSE(handle_key(char_key(U'i'), app, 3));
+    EXPECT_FALSE(handle_key(char_key(U'i'), app, test::screen_with_page(3)));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
   }
 }
@@ -92,11 +93,12 @@ TEST(FeedKeys, EveryOtherKeyAndTheMouseAreInertWhileOpen) {
     make_busy(app);
     app.feed_open = true;
     const ViewState before = app;
-    EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_FALSE(handle_key(c.key, app, test::screen_with_page(3)));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
   }
 
-  const ui::TabLabel third = ui::tab_labels(App(50))[2];
+  const App blank(50);
+  const ui::TabLabel third = ui::tab_labels(blank, blank.pane())[2];
   const term::MouseEvent events[] = {
       {term::MouseKind::ScrollDown, term::MouseButton::None, 10, 20, term::kNoModifier},
       {term::MouseKind::ScrollUp, term::MouseButton::None, 10, 20, term::kNoModifier},
@@ -107,11 +109,11 @@ TEST(FeedKeys, EveryOtherKeyAndTheMouseAreInertWhileOpen) {
   for (const term::MouseEvent& event : events) {
     App app(50);
     make_busy(app);
-    app.tab = 0;  // every row in view, so each event would act without the overlay
-    app.search.clear();
+    app.pane().tab = 0;  // every row in view, so each event would act without the overlay
+    app.pane().search.clear();
     app.feed_open = true;
     const ViewState before = app;
-    handle_mouse(event, app, 3, kScreen);
+    handle_mouse(event, app, kScreen);
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before) << static_cast<int>(event.kind);
   }
 }

@@ -11,6 +11,7 @@
 #include "ui/help.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_test_support.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "support/overlay_keys.hpp"
 
@@ -25,16 +26,16 @@ using term::KeyEvent;
 TEST(HelpKeys, QuestionMarkOpensInNormalModeAndIsTypedWhileSearching) {
   App app(50);
   app.help_scroll = 3;  // where the help was left last time
-  EXPECT_FALSE(handle_key(char_key(U'?'), app, 20));
+  EXPECT_FALSE(handle_key(char_key(U'?'), app, test::screen_with_page(20)));
   EXPECT_TRUE(app.help_open);
   EXPECT_EQ(app.help_scroll, 0u);
 
   App searching(50);
-  searching.search_mode = true;
-  searching.search = "ab";
-  EXPECT_FALSE(handle_key(char_key(U'?'), searching, 20));
+  searching.pane().search_mode = true;
+  searching.pane().search = "ab";
+  EXPECT_FALSE(handle_key(char_key(U'?'), searching, test::screen_with_page(20)));
   EXPECT_FALSE(searching.help_open);
-  EXPECT_EQ(searching.search, "ab?");
+  EXPECT_EQ(searching.pane().search, "ab?");
 }
 
 TEST(HelpKeys, EachClosingKeyClosesWithoutQuitting) {
@@ -67,7 +68,7 @@ TEST(HelpKeys, EveryOtherKeyIsInertWhileOpen) {
     App app(50);
     make_busy_with_help(app);
     const ViewState before = app;
-    EXPECT_FALSE(handle_key(c.key, app, 3));
+    EXPECT_FALSE(handle_key(c.key, app, test::screen_with_page(3)));
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);
   }
 }
@@ -78,7 +79,7 @@ TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
     App app(50);
     make_busy_with_help(app);
     ViewState before = app;
-    EXPECT_FALSE(handle_key(key, app, 13));
+    EXPECT_FALSE(handle_key(key, app, test::screen_with_page(13)));
     EXPECT_NE(app.help_scroll, before.help_scroll);
     before.help_scroll = app.help_scroll;
     EXPECT_TRUE(static_cast<const ViewState&>(app) == before);  // the table's scroll stays
@@ -87,14 +88,14 @@ TEST(HelpKeys, ScrollKeysMoveOnlyTheHelp) {
 
 TEST(HelpKeys, AnEightyByTwentyFourScreenScrollsThroughItsHiddenLines) {
   // help_test pins the lines and the 22 of them inside the box at 80x24.
-  const std::size_t page = ui::table_page_size(term::Rect{0, 0, 80, 24});
+  const term::Rect screen{0, 0, 80, 24};
   const std::size_t hidden = ui::help_lines().size() - 22;
   ASSERT_GE(hidden, 3u);
   App app(50);
   app.help_open = true;
   const auto press = [&](const KeyEvent& key, std::size_t expected, const char* name) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(handle_key(key, app, page));
+    EXPECT_FALSE(handle_key(key, app, screen));
     EXPECT_EQ(app.help_scroll, expected);
     EXPECT_TRUE(app.help_open);
   };
@@ -134,7 +135,7 @@ TEST(HelpKeys, ScrollingStartsFromWhatTheScreenShows) {
     App app(50);
     app.help_open = true;
     app.help_scroll = c.scroll;
-    handle_key(c.key, app, ui::table_page_size(term::Rect{0, 0, 80, c.rows}));
+    handle_key(c.key, app, term::Rect{0, 0, 80, c.rows});
     EXPECT_EQ(app.help_scroll, c.expected);
   }
 }
@@ -143,9 +144,9 @@ TEST(HelpKeys, WithoutATableOnScreenEveryLineStaysReachableAndTheScrollIsBounded
   App app(50);
   app.help_open = true;
   const std::size_t last = ui::help_lines().size() - 1;
-  for (std::size_t i = 0; i < last + 5; ++i) handle_key(code_key(KeyCode::Down), app, 0);
+  for (std::size_t i = 0; i < last + 5; ++i) handle_key(code_key(KeyCode::Down), app, test::screen_with_page(0));
   EXPECT_EQ(app.help_scroll, last);
-  handle_key(code_key(KeyCode::PageDown), app, 0);
+  handle_key(code_key(KeyCode::PageDown), app, test::screen_with_page(0));
   EXPECT_EQ(app.help_scroll, last);
 }
 
@@ -158,11 +159,10 @@ TEST(HelpKeys, KeysStopWhereTheDrawnBoxShowsItsLastLineAtEveryHeight) {
   for (std::uint16_t rows = 12; rows <= 40; ++rows) {
     SCOPED_TRACE(rows);
     const term::Rect screen{0, 0, 80, rows};
-    const std::size_t page = ui::table_page_size(screen);
-    ASSERT_GT(page, 0u);
+    ASSERT_GT(ui::table_page_size(App(50), screen, 0), 0u);
     App app(50);
     app.help_open = true;
-    for (std::size_t i = 0; i < lines.size(); ++i) handle_key(code_key(KeyCode::Down), app, page);
+    for (std::size_t i = 0; i < lines.size(); ++i) handle_key(code_key(KeyCode::Down), app, screen);
     term::Buffer bottom = term::Buffer::empty(screen);
     ui::render_help(screen, app.help_scroll, bottom);
     const term::Rect area = ui::help_area(screen);
@@ -171,7 +171,7 @@ TEST(HelpKeys, KeysStopWhereTheDrawnBoxShowsItsLastLineAtEveryHeight) {
         << ui::test::row_text(bottom, last_row);
 
     const std::size_t at_end = app.help_scroll;
-    handle_key(code_key(KeyCode::Up), app, page);
+    handle_key(code_key(KeyCode::Up), app, screen);
     term::Buffer after_up = term::Buffer::empty(screen);
     ui::render_help(screen, app.help_scroll, after_up);
     EXPECT_EQ(app.help_scroll, at_end > 0 ? at_end - 1 : 0);

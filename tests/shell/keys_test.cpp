@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/views.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 
 namespace tickerloom {
@@ -19,50 +20,50 @@ TEST(HandleKey, PagingStopsWhereTheLastPageIsFull) {
   test::add_numbered_rows(app.symbols, 100);
   const std::size_t page = 24;
   for (std::size_t expected : {24u, 48u, 72u, 76u, 76u}) {
-    EXPECT_FALSE(handle_key(code_key(KeyCode::PageDown), app, page));
-    EXPECT_EQ(app.scroll, expected);
+    EXPECT_FALSE(handle_key(code_key(KeyCode::PageDown), app, test::screen_with_page(page)));
+    EXPECT_EQ(app.pane().scroll, expected);
   }
-  app.scroll = 75;
-  handle_key(code_key(KeyCode::Down), app, page);
-  EXPECT_EQ(app.scroll, 76u);
-  handle_key(char_key(U'j'), app, page);
-  EXPECT_EQ(app.scroll, 76u);
-  app.scroll = 10;
-  handle_key(code_key(KeyCode::PageUp), app, page);
-  EXPECT_EQ(app.scroll, 0u);
-  handle_key(code_key(KeyCode::Up), app, page);
-  EXPECT_EQ(app.scroll, 0u);
-  app.scroll = 5;
-  handle_key(char_key(U'k'), app, page);
-  EXPECT_EQ(app.scroll, 4u);
+  app.pane().scroll = 75;
+  handle_key(code_key(KeyCode::Down), app, test::screen_with_page(page));
+  EXPECT_EQ(app.pane().scroll, 76u);
+  handle_key(char_key(U'j'), app, test::screen_with_page(page));
+  EXPECT_EQ(app.pane().scroll, 76u);
+  app.pane().scroll = 10;
+  handle_key(code_key(KeyCode::PageUp), app, test::screen_with_page(page));
+  EXPECT_EQ(app.pane().scroll, 0u);
+  handle_key(code_key(KeyCode::Up), app, test::screen_with_page(page));
+  EXPECT_EQ(app.pane().scroll, 0u);
+  app.pane().scroll = 5;
+  handle_key(char_key(U'k'), app, test::screen_with_page(page));
+  EXPECT_EQ(app.pane().scroll, 4u);
 }
 
 TEST(HandleKey, DownClampsBackToTheLimitAndFollowsTheCurrentView) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 10);
   for (auto key : {code_key(KeyCode::Down), code_key(KeyCode::PageDown), char_key(U'j')}) {
-    app.scroll = 30;  // beyond the limit, e.g. after the view shrank
-    handle_key(key, app, 24);
-    EXPECT_EQ(app.scroll, 0u);  // all rows fit on one page
+    app.pane().scroll = 30;  // beyond the limit, e.g. after the view shrank
+    handle_key(key, app, test::screen_with_page(24));
+    EXPECT_EQ(app.pane().scroll, 0u);  // all rows fit on one page
   }
-  app.scroll = 30;
-  handle_key(code_key(KeyCode::Down), app, 4);
-  EXPECT_EQ(app.scroll, 6u);
-  app.search = "S1";  // only "S1" matches now
-  app.scroll = 0;
-  handle_key(code_key(KeyCode::Down), app, 0);
-  EXPECT_EQ(app.scroll, 1u);
-  handle_key(code_key(KeyCode::Down), app, 0);
-  EXPECT_EQ(app.scroll, 1u);  // page size 0: the limit is total_rows
-  app.scroll = 1;
-  handle_key(code_key(KeyCode::PageDown), app, 0);
-  handle_key(code_key(KeyCode::PageUp), app, 0);
-  EXPECT_EQ(app.scroll, 1u);  // page size 0 leaves scroll alone
-  app.scroll = 12;
-  app.search.clear();
-  app.tab = 1;  // "2:Gainers" holds no rows here
-  handle_key(code_key(KeyCode::Down), app, 24);
-  EXPECT_EQ(app.scroll, 0u);
+  app.pane().scroll = 30;
+  handle_key(code_key(KeyCode::Down), app, test::screen_with_page(4));
+  EXPECT_EQ(app.pane().scroll, 6u);
+  app.pane().search = "S1";  // only "S1" matches now
+  app.pane().scroll = 0;
+  handle_key(code_key(KeyCode::Down), app, test::screen_with_page(0));
+  EXPECT_EQ(app.pane().scroll, 1u);
+  handle_key(code_key(KeyCode::Down), app, test::screen_with_page(0));
+  EXPECT_EQ(app.pane().scroll, 1u);  // page size 0: the limit is total_rows
+  app.pane().scroll = 1;
+  handle_key(code_key(KeyCode::PageDown), app, test::screen_with_page(0));
+  handle_key(code_key(KeyCode::PageUp), app, test::screen_with_page(0));
+  EXPECT_EQ(app.pane().scroll, 1u);  // page size 0 leaves scroll alone
+  app.pane().scroll = 12;
+  app.pane().search.clear();
+  app.pane().tab = 1;  // "2:Gainers" holds no rows here
+  handle_key(code_key(KeyCode::Down), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().scroll, 0u);
 }
 
 TEST(HandleKey, NormalModeKeys) {
@@ -104,74 +105,74 @@ TEST(HandleKey, NormalModeKeys) {
     SCOPED_TRACE(c.name);
     App app(1000);
     test::add_numbered_rows(app.symbols, 100);
-    app.tab = 3;
-    app.scroll = 5;
-    app.search = "ab";
-    EXPECT_EQ(handle_key(c.key, app, 24), c.quits);
-    EXPECT_EQ(app.tab, c.tab);
-    EXPECT_EQ(app.scroll, c.scroll);
-    EXPECT_EQ(app.search, c.search);
-    EXPECT_EQ(app.search_mode, c.search_mode);
+    app.pane().tab = 3;
+    app.pane().scroll = 5;
+    app.pane().search = "ab";
+    EXPECT_EQ(handle_key(c.key, app, test::screen_with_page(24)), c.quits);
+    EXPECT_EQ(app.pane().tab, c.tab);
+    EXPECT_EQ(app.pane().scroll, c.scroll);
+    EXPECT_EQ(app.pane().search, c.search);
+    EXPECT_EQ(app.pane().search_mode, c.search_mode);
   }
 }
 
 TEST(HandleKey, SearchModeTypesEveryCharacterAndQuitsNever) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 100);
-  app.tab = 2;
-  handle_key(char_key(U'/'), app, 24);
-  ASSERT_TRUE(app.search_mode);
+  app.pane().tab = 2;
+  handle_key(char_key(U'/'), app, test::screen_with_page(24));
+  ASSERT_TRUE(app.pane().search_mode);
   for (auto key : {char_key(U'q'), char_key(U'1'), char_key(U'c', term::kControl), char_key(U'/'),
                    char_key(U'\u00E9'), char_key(U'\u20AC'), char_key(U'\U0001F600')}) {
-    app.scroll = 9;
-    EXPECT_FALSE(handle_key(key, app, 24));
-    EXPECT_EQ(app.scroll, 0u);
+    app.pane().scroll = 9;
+    EXPECT_FALSE(handle_key(key, app, test::screen_with_page(24)));
+    EXPECT_EQ(app.pane().scroll, 0u);
   }
-  EXPECT_EQ(app.search, "q1c/\u00E9\u20AC\U0001F600");
-  EXPECT_EQ(app.tab, 2u);
-  EXPECT_TRUE(app.search_mode);
+  EXPECT_EQ(app.pane().search, "q1c/\u00E9\u20AC\U0001F600");
+  EXPECT_EQ(app.pane().tab, 2u);
+  EXPECT_TRUE(app.pane().search_mode);
   for (auto key : {code_key(KeyCode::Up), code_key(KeyCode::PageDown), code_key(KeyCode::Left)}) {
-    app.scroll = 9;
-    EXPECT_FALSE(handle_key(key, app, 24));
-    EXPECT_EQ(app.scroll, 9u);  // keys outside the table do nothing while typing
+    app.pane().scroll = 9;
+    EXPECT_FALSE(handle_key(key, app, test::screen_with_page(24)));
+    EXPECT_EQ(app.pane().scroll, 9u);  // keys outside the table do nothing while typing
   }
 }
 
 TEST(HandleKey, BackspaceRemovesWholeCharacters) {
   App app(50);
-  app.search_mode = true;
-  app.search = "a\u00E9\u20AC\U0001F600";  // 1-, 2-, 3- and 4-byte characters
+  app.pane().search_mode = true;
+  app.pane().search = "a\u00E9\u20AC\U0001F600";  // 1-, 2-, 3- and 4-byte characters
   const char* after[] = {"a\u00E9\u20AC", "a\u00E9", "a", "", ""};
   for (const char* expected : after) {
-    app.scroll = 3;
-    EXPECT_FALSE(handle_key(code_key(KeyCode::Backspace), app, 24));
-    EXPECT_EQ(app.search, expected);
-    EXPECT_EQ(app.scroll, 0u);  // also when the search was already empty
-    EXPECT_TRUE(app.search_mode);
+    app.pane().scroll = 3;
+    EXPECT_FALSE(handle_key(code_key(KeyCode::Backspace), app, test::screen_with_page(24)));
+    EXPECT_EQ(app.pane().search, expected);
+    EXPECT_EQ(app.pane().scroll, 0u);  // also when the search was already empty
+    EXPECT_TRUE(app.pane().search_mode);
   }
 }
 
 TEST(HandleKey, SearchModeTransitions) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 3);
-  app.search = "old";
-  handle_key(char_key(U'/'), app, 24);
-  EXPECT_EQ(app.search, "");
-  for (char32_t c : {U'a', U'b', U'c'}) handle_key(char_key(c), app, 24);
-  app.scroll = 2;
-  handle_key(code_key(KeyCode::Enter), app, 24);
-  EXPECT_FALSE(app.search_mode);
-  EXPECT_EQ(app.search, "abc");  // stays in force as a filter
-  EXPECT_EQ(app.scroll, 2u);
-  handle_key(code_key(KeyCode::Esc), app, 24);
-  EXPECT_EQ(app.search, "");
-  EXPECT_EQ(app.scroll, 0u);
+  app.pane().search = "old";
+  handle_key(char_key(U'/'), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().search, "");
+  for (char32_t c : {U'a', U'b', U'c'}) handle_key(char_key(c), app, test::screen_with_page(24));
+  app.pane().scroll = 2;
+  handle_key(code_key(KeyCode::Enter), app, test::screen_with_page(24));
+  EXPECT_FALSE(app.pane().search_mode);
+  EXPECT_EQ(app.pane().search, "abc");  // stays in force as a filter
+  EXPECT_EQ(app.pane().scroll, 2u);
+  handle_key(code_key(KeyCode::Esc), app, test::screen_with_page(24));
+  EXPECT_EQ(app.pane().search, "");
+  EXPECT_EQ(app.pane().scroll, 0u);
 
-  handle_key(char_key(U'/'), app, 24);
-  handle_key(char_key(U'x'), app, 24);
-  handle_key(code_key(KeyCode::Esc), app, 24);
-  EXPECT_FALSE(app.search_mode);
-  EXPECT_EQ(app.search, "");
+  handle_key(char_key(U'/'), app, test::screen_with_page(24));
+  handle_key(char_key(U'x'), app, test::screen_with_page(24));
+  handle_key(code_key(KeyCode::Esc), app, test::screen_with_page(24));
+  EXPECT_FALSE(app.pane().search_mode);
+  EXPECT_EQ(app.pane().search, "");
 }
 
 }  // namespace

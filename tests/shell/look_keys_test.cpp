@@ -10,6 +10,7 @@
 
 #include "shell/keys.hpp"
 #include "state/app_detail.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "term/event.hpp"
 
@@ -27,7 +28,7 @@ TEST(LookKeys, TCyclesTheFourThemesAndBackEachTimeWithItsNote) {
   const Theme expected[] = {Theme::Light, Theme::ColourBlind, Theme::Plain, Theme::Dark, Theme::Light};
   SteadyTime now = kT0;
   for (Theme theme : expected) {
-    EXPECT_FALSE(handle_key(char_key(U't'), app, 20, now));
+    EXPECT_FALSE(handle_key(char_key(U't'), app, test::screen_with_page(20), now));
     EXPECT_EQ(app.look.theme, theme);
     EXPECT_TRUE(app.look.theme_chosen);
     EXPECT_EQ(app.look.note_until, now + 3s);
@@ -35,21 +36,21 @@ TEST(LookKeys, TCyclesTheFourThemesAndBackEachTimeWithItsNote) {
   }
   EXPECT_FALSE(app.look.stripe_256);
   // Nothing else of the view changes.
-  EXPECT_EQ(app.tab, 1u);
-  EXPECT_EQ(app.scroll, 2u);
-  EXPECT_EQ(app.search, "x");
+  EXPECT_EQ(app.pane().tab, 1u);
+  EXPECT_EQ(app.pane().scroll, 2u);
+  EXPECT_EQ(app.pane().search, "x");
 }
 
 TEST(LookKeys, UpperTTogglesTheStripeFormAndLeavesTheTheme) {
   App app(50);
   app.look.theme = Theme::Light;
-  EXPECT_FALSE(handle_key(char_key(U'T'), app, 20, kT0));
+  EXPECT_FALSE(handle_key(char_key(U'T'), app, test::screen_with_page(20), kT0));
   EXPECT_TRUE(app.look.stripe_256);
   EXPECT_EQ(app.look.note_until, kT0 + 3s);
   EXPECT_EQ(app.look.theme, Theme::Light);
   // The stripe is no choice of theme: a later answer about the background may still set one.
   EXPECT_FALSE(app.look.theme_chosen);
-  EXPECT_FALSE(handle_key(char_key(U'T'), app, 20, kT0 + 10s));
+  EXPECT_FALSE(handle_key(char_key(U'T'), app, test::screen_with_page(20), kT0 + 10s));
   EXPECT_FALSE(app.look.stripe_256);
   EXPECT_EQ(app.look.note_until, kT0 + 13s);
 }
@@ -60,8 +61,8 @@ TEST(LookKeys, TypedTextTakesThemAndOverlaysAndTheDetailIgnoreThem) {
     void (*open)(App&);
   };
   const Case cases[] = {
-      {"search typed", [](App& app) { app.search_mode = true; }},
-      {"scan typed", [](App& app) { app.scan_mode = true; }},
+      {"search typed", [](App& app) { app.pane().search_mode = true; }},
+      {"scan typed", [](App& app) { app.pane().scan_mode = true; }},
       {"help", [](App& app) { app.help_open = true; }},
       {"alert log", [](App& app) { app.alert_log_open = true; }},
       {"feed overlay", [](App& app) { app.feed_open = true; }},
@@ -72,15 +73,15 @@ TEST(LookKeys, TypedTextTakesThemAndOverlaysAndTheDetailIgnoreThem) {
     App app(50);
     test::make_busy(app);
     c.open(app);
-    const std::string search = app.search;
-    EXPECT_FALSE(handle_key(char_key(U't'), app, 20, kT0));
-    EXPECT_FALSE(handle_key(char_key(U'T'), app, 20, kT0));
+    const std::string search = app.pane().search;
+    EXPECT_FALSE(handle_key(char_key(U't'), app, test::screen_with_page(20), kT0));
+    EXPECT_FALSE(handle_key(char_key(U'T'), app, test::screen_with_page(20), kT0));
     EXPECT_EQ(app.look, Look{});
-    if (app.search_mode) {
-      EXPECT_EQ(app.search, search + "tT");
+    if (app.pane().search_mode) {
+      EXPECT_EQ(app.pane().search, search + "tT");
     }
-    if (app.scan_mode) {
-      EXPECT_EQ(app.scan_text, "tT");
+    if (app.pane().scan_mode) {
+      EXPECT_EQ(app.pane().scan_text, "tT");
     }
   }
 }

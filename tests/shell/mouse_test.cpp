@@ -30,7 +30,7 @@ MouseEvent press(MouseButton button, std::uint16_t column, std::uint16_t row, Mo
 TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 100);
-  const std::size_t page = 24;  // limit 76
+  // kScreen's table shows 24 lines: the limit is 76.
   struct Step {
     MouseKind kind;
     std::size_t from;
@@ -43,40 +43,41 @@ TEST(Mouse, WheelScrollsThreeLinesWithinTheKeyLimits) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.from) + (s.kind == MouseKind::ScrollUp ? " up" : " down"));
-    app.scroll = s.from;
-    handle_mouse(wheel(s.kind), app, page, kScreen);
-    EXPECT_EQ(app.scroll, s.to);
+    app.pane().scroll = s.from;
+    handle_mouse(wheel(s.kind), app, kScreen);
+    EXPECT_EQ(app.pane().scroll, s.to);
   }
 
   App few(1000);
   test::add_numbered_rows(few.symbols, 10);  // fits one page: down goes to 0
-  few.scroll = 5;
-  handle_mouse(wheel(MouseKind::ScrollDown), few, page, kScreen);
-  EXPECT_EQ(few.scroll, 0u);
+  few.pane().scroll = 5;
+  handle_mouse(wheel(MouseKind::ScrollDown), few, kScreen);
+  EXPECT_EQ(few.pane().scroll, 0u);
 }
 
 TEST(Mouse, LeftPressOnATabLabelSelectsItsViewAndKeepsTheSearch) {
   App app(1000);
   test::add_numbered_rows(app.symbols, 10);
-  app.search = "S";
-  app.search_mode = true;
-  for (const ui::TabLabel& label : ui::tab_labels(app)) {
+  app.pane().search = "S";
+  app.pane().search_mode = true;
+  for (const ui::TabLabel& label : ui::tab_labels(app, app.pane())) {
     SCOPED_TRACE(label.tab);
     for (std::size_t x : {label.begin, label.end - 1}) {
-      app.tab = label.tab == 0 ? 1 : 0;
-      app.scroll = 5;
+      app.pane().tab = label.tab == 0 ? 1 : 0;
+      app.pane().scroll = 5;
       // The bar starts one cell in, after the box's left border.
-      handle_mouse(press(MouseButton::Left, static_cast<std::uint16_t>(x + 1), kBarRow), app, 20, kScreen);
-      EXPECT_EQ(app.tab, label.tab);
-      EXPECT_EQ(app.scroll, 0u);
+      handle_mouse(press(MouseButton::Left, static_cast<std::uint16_t>(x + 1), kBarRow), app, kScreen);
+      EXPECT_EQ(app.pane().tab, label.tab);
+      EXPECT_EQ(app.pane().scroll, 0u);
     }
   }
-  EXPECT_EQ(app.search, "S");
-  EXPECT_TRUE(app.search_mode);
+  EXPECT_EQ(app.pane().search, "S");
+  EXPECT_TRUE(app.pane().search_mode);
 }
 
 TEST(Mouse, OtherEventsAndEventsUnderTheHelpChangeNothing) {
-  const ui::TabLabel third = ui::tab_labels(App(50))[2];
+  const App blank(50);
+  const ui::TabLabel third = ui::tab_labels(blank, blank.pane())[2];
   const auto on_third = static_cast<std::uint16_t>(third.begin + 1);
   struct Case {
     const char* name;
@@ -103,10 +104,10 @@ TEST(Mouse, OtherEventsAndEventsUnderTheHelpChangeNothing) {
     App app(1000);
     test::add_numbered_rows(app.symbols, 100);
     app.help_open = c.help_open;
-    app.scroll = 10;
-    handle_mouse(c.event, app, 24, kScreen);
-    EXPECT_EQ(app.tab, 0u);
-    EXPECT_EQ(app.scroll, 10u);
+    app.pane().scroll = 10;
+    handle_mouse(c.event, app, kScreen);
+    EXPECT_EQ(app.pane().tab, 0u);
+    EXPECT_EQ(app.pane().scroll, 10u);
     EXPECT_EQ(app.help_open, c.help_open);
   }
 }

@@ -14,7 +14,7 @@ TEST(PageSize, RowsLessTheElevenLinesAroundTheTable) {
     SCOPED_TRACE(rows);
     for (std::uint16_t columns : {0, 1, 80, 65535}) {
       SCOPED_TRACE(columns);
-      EXPECT_EQ(ui::table_page_size(term::Rect{0, 0, columns, rows}), expected);
+      EXPECT_EQ(ui::table_page_size(App(50), term::Rect{0, 0, columns, rows}, 0), expected);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "shell/keys.hpp"
 #include "state/views.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 
@@ -29,16 +30,16 @@ class ScanKeys : public ::testing::Test {
     }
   }
   void type(std::u32string_view text) {
-    for (char32_t c : text) EXPECT_FALSE(handle_key(char_key(c), app, 10));
+    for (char32_t c : text) EXPECT_FALSE(handle_key(char_key(c), app, test::screen_with_page(10)));
   }
-  void press(KeyCode code) { EXPECT_FALSE(handle_key(code_key(code), app, 10)); }
+  void press(KeyCode code) { EXPECT_FALSE(handle_key(code_key(code), app, test::screen_with_page(10))); }
   // Opens the prompt, types text and presses Enter.
   void apply(std::u32string_view text) {
     type(U"f");
     type(text);
     press(KeyCode::Enter);
   }
-  std::vector<std::string> shown() { return test::syms(get_rows(app)); }
+  std::vector<std::string> shown() { return test::syms(get_rows(app, app.pane())); }
   App app;
 };
 
@@ -46,22 +47,22 @@ TEST_F(ScanKeys, EnterOnAWrongTextKeepsThePromptAndAppliesNothing) {
   apply(U"last>2");
   ASSERT_EQ(shown(), (std::vector<std::string>{"S4", "S3"}));
   type(U"f");
-  EXPECT_TRUE(app.scan_mode);
-  EXPECT_EQ(app.scan_text, "");
+  EXPECT_TRUE(app.pane().scan_mode);
+  EXPECT_EQ(app.pane().scan_text, "");
   type(U"flot<20MM");
-  EXPECT_FALSE(app.scan_error.has_value());  // nothing is judged before Enter
+  EXPECT_FALSE(app.pane().scan_error.has_value());  // nothing is judged before Enter
   press(KeyCode::Enter);
-  EXPECT_TRUE(app.scan_mode);
-  EXPECT_EQ(app.scan_error, "unknown field \"flot\"");
-  EXPECT_EQ(app.scan->text, "last>2");  // the scan in force stays
+  EXPECT_TRUE(app.pane().scan_mode);
+  EXPECT_EQ(app.pane().scan_error, "unknown field \"flot\"");
+  EXPECT_EQ(app.pane().scan->text, "last>2");  // the scan in force stays
   // Correcting the text clears the error at the first edit; Enter then applies it.
   for (int i = 0; i < 9; ++i) press(KeyCode::Backspace);
-  EXPECT_FALSE(app.scan_error.has_value());
-  EXPECT_EQ(app.scan_text, "");
+  EXPECT_FALSE(app.pane().scan_error.has_value());
+  EXPECT_EQ(app.pane().scan_text, "");
   type(U"last<=2");
   press(KeyCode::Enter);
-  EXPECT_FALSE(app.scan_mode);
-  EXPECT_FALSE(app.scan_error.has_value());
+  EXPECT_FALSE(app.pane().scan_mode);
+  EXPECT_FALSE(app.pane().scan_error.has_value());
   EXPECT_EQ(shown(), (std::vector<std::string>{"S2", "S1"}));
 }
 
@@ -70,14 +71,14 @@ TEST_F(ScanKeys, EscKeepsTheScanAndEmptyEnterClearsIt) {
   type(U"f");
   type(U"vol<100");
   press(KeyCode::Esc);
-  EXPECT_FALSE(app.scan_mode);
-  EXPECT_EQ(app.scan->text, "vol>=300");
+  EXPECT_FALSE(app.pane().scan_mode);
+  EXPECT_EQ(app.pane().scan->text, "vol>=300");
   EXPECT_EQ(shown(), (std::vector<std::string>{"S4", "S3"}));
   // Esc in normal mode clears the search, not the scan.
   press(KeyCode::Esc);
-  EXPECT_TRUE(app.scan.has_value());
+  EXPECT_TRUE(app.pane().scan.has_value());
   apply(U"");
-  EXPECT_FALSE(app.scan.has_value());
+  EXPECT_FALSE(app.pane().scan.has_value());
   EXPECT_EQ(shown().size(), 4u);
   // An empty scan is not remembered for recall.
   EXPECT_EQ(app.scan_history, (std::vector<std::string>{"vol>=300"}));
@@ -99,35 +100,35 @@ TEST_F(ScanKeys, UpAndDownRecallAppliedScansNewestFirst) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.text);
     press(step.key);
-    EXPECT_EQ(app.scan_text, step.text);
+    EXPECT_EQ(app.pane().scan_text, step.text);
   }
   press(KeyCode::Up);
   press(KeyCode::Up);
   press(KeyCode::Enter);
-  EXPECT_EQ(app.scan->text, "vol>300");
+  EXPECT_EQ(app.pane().scan->text, "vol>300");
   EXPECT_EQ(shown(), (std::vector<std::string>{"S4"}));
   // A text typed after a recall is edited from the recalled text.
   type(U"f");
   press(KeyCode::Up);
   press(KeyCode::Backspace);
   type(U"2");
-  EXPECT_EQ(app.scan_text, "vol>302");
+  EXPECT_EQ(app.pane().scan_text, "vol>302");
 }
 
 TEST_F(ScanKeys, OtherKeysStandForThemselvesOrDoNothingWhileTyping) {
   type(U"f");
   // Keys that act in normal mode: quit, views, freeze, sort, alerts, help, search, the log.
   type(U"q2 sSa?/!i0f");
-  EXPECT_EQ(app.scan_text, "q2 sSa?/!i0f");
+  EXPECT_EQ(app.pane().scan_text, "q2 sSa?/!i0f");
   for (KeyCode code : {KeyCode::PageDown, KeyCode::PageUp, KeyCode::Tab}) press(code);
-  EXPECT_FALSE(handle_key(term::KeyEvent{KeyCode::Char, U'c', 0, term::kControl}, app, 10));
-  EXPECT_TRUE(app.scan_mode);
-  EXPECT_EQ(app.tab, 0u);
-  EXPECT_FALSE(app.frozen.has_value());
+  EXPECT_FALSE(handle_key(term::KeyEvent{KeyCode::Char, U'c', 0, term::kControl}, app, test::screen_with_page(10)));
+  EXPECT_TRUE(app.pane().scan_mode);
+  EXPECT_EQ(app.pane().tab, 0u);
+  EXPECT_FALSE(app.pane().frozen.has_value());
   EXPECT_FALSE(app.alerts_on);
-  EXPECT_FALSE(app.help_open || app.search_mode || app.alert_log_open || app.feed_open);
-  EXPECT_EQ(app.sorts[0].column, SortColumn::None);
-  EXPECT_EQ(app.scroll, 0u);
+  EXPECT_FALSE(app.help_open || app.pane().search_mode || app.alert_log_open || app.feed_open);
+  EXPECT_EQ(app.pane().sorts[0].column, SortColumn::None);
+  EXPECT_EQ(app.pane().scroll, 0u);
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST(Alerts, EachSymbolAlertsOnceAMinutePerEvent) {
   EXPECT_FALSE(new_high("AAA", t0 + 59999ms));
   EXPECT_TRUE(new_high("BBB", t0 + 30s)) << "another symbol has its own cooldown";
   // The other event of the same symbol is not held back.
-  alerts.check_top(ShownTop{0, "", 0, {}}, rows, at(t0 + 30s));
-  EXPECT_TRUE(alerts.check_top(ShownTop{0, "", 0, {"AAA"}}, rows, at(t0 + 31s)));
+  alerts.check_top({ShownTop{0, "", 0, {}}}, rows, at(t0 + 30s));
+  EXPECT_TRUE(alerts.check_top({ShownTop{0, "", 0, {"AAA"}}}, rows, at(t0 + 31s)));
   // A suppressed alert does not restart the cooldown.
   EXPECT_TRUE(new_high("AAA", t0 + 60s));
   EXPECT_EQ(logged(alerts), (Names{"AAA new high", "AAA top 10", "BBB new high", "AAA new high"}));
@@ -112,20 +112,20 @@ TEST(Alerts, TopRowsAlertOnEntryIntoTheSameViewAndSearchOnly) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     now += 1s;
-    alerts.check_top(step.shown, rows, at(now));
+    alerts.check_top({step.shown}, rows, at(now));
     EXPECT_EQ(logged(alerts), step.raised);
   }
   // E left and comes back within the minute: its first entry was only a baseline, so it alerts
   // now; D, which alerted a few seconds ago, does not.
-  alerts.check_top(ShownTop{0, "", 8, {"C"}}, rows, at(now + 1s));
-  alerts.check_top(ShownTop{0, "", 9, {"E", "D", "C"}}, rows, at(now + 2s));
+  alerts.check_top({ShownTop{0, "", 8, {"C"}}}, rows, at(now + 1s));
+  alerts.check_top({ShownTop{0, "", 9, {"E", "D", "C"}}}, rows, at(now + 2s));
   EXPECT_EQ(logged(alerts).front(), "E top 10");
   EXPECT_EQ(logged(alerts).size(), 5u);
 
   // After a reset (a snapshot), the next rows are a baseline whatever they hold.
   alerts.reset_top();
-  EXPECT_FALSE(alerts.check_top(ShownTop{0, "", 10, {"A", "B"}}, rows, at(now + 120s)));
-  EXPECT_TRUE(alerts.check_top(ShownTop{0, "", 11, {"A", "B", "C"}}, rows, at(now + 121s)));
+  EXPECT_FALSE(alerts.check_top({ShownTop{0, "", 10, {"A", "B"}}}, rows, at(now + 120s)));
+  EXPECT_TRUE(alerts.check_top({ShownTop{0, "", 11, {"A", "B", "C"}}}, rows, at(now + 121s)));
 }
 
 TEST(Alerts, OneBellForAlertsThatComeTogetherAtMostEveryTwoSeconds) {

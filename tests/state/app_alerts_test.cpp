@@ -76,13 +76,13 @@ TEST_F(AppAlerts, UpdatesRaiseNewHighsOnlyWhileAlertsAreOn) {
 
 TEST_F(AppAlerts, ASnapshotNeverAlertsAndStartsTheTopRowsAfresh) {
   set_alerts(app, true);
-  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA"}}, AlertTime{t0, ""}));
+  ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"AAA"}}}, AlertTime{t0, ""}));
 
   apply(message("snapshot", {row("AAA", 7, 20.0), row("BBB", 7, 20.0), row("CCC", 7)}), t0 + 1s);
   EXPECT_TRUE(app.alerts.log().empty());
   EXPECT_FALSE(app.alerts.take_bell(t0 + 1s));
   // The first top rows after the snapshot are a baseline, though BBB and CCC are new in them.
-  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA", "BBB", "CCC"}},
+  EXPECT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"AAA", "BBB", "CCC"}}},
                                AlertTime{t0 + 1s, ""}));
   EXPECT_TRUE(app.alerts.log().empty());
 }
@@ -90,7 +90,7 @@ TEST_F(AppAlerts, ASnapshotNeverAlertsAndStartsTheTopRowsAfresh) {
 TEST_F(AppAlerts, TopRowsOfOtherRowsOrAnotherViewArePassedOver) {
   set_alerts(app, true);
   const std::uint64_t drawn = app.symbols.version();
-  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0, ""}));
+  ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA"}}}, AlertTime{t0, ""}));
   struct Case {
     const char* name;
     ShownTop shown;
@@ -102,14 +102,14 @@ TEST_F(AppAlerts, TopRowsOfOtherRowsOrAnotherViewArePassedOver) {
   };
   for (const Case& c : stale) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(check_shown_top(app, c.shown, AlertTime{t0 + 1s, ""}));
+    EXPECT_FALSE(check_shown_top(app, {c.shown}, AlertTime{t0 + 1s, ""}));
   }
   // None of them became the baseline: the frame of the state's rows still compares with AAA.
-  EXPECT_TRUE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 2s, ""}));
+  EXPECT_TRUE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA", "BBB"}}}, AlertTime{t0 + 2s, ""}));
   EXPECT_EQ(logged(), (Names{"BBB top 10"}));
 
   set_alerts(app, false);
-  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"CCC"}}, AlertTime{t0 + 3s, ""}));
+  EXPECT_FALSE(check_shown_top(app, {ShownTop{0, "", drawn, {"CCC"}}}, AlertTime{t0 + 3s, ""}));
 }
 
 TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
@@ -126,10 +126,10 @@ TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
 
   set_alerts(app, true);
   EXPECT_FALSE(alert_display(app, t0 + 1s).on_border) << "the border text does not come back";
-  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA"}}, AlertTime{t0 + 2s, ""}));
+  ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"AAA"}}}, AlertTime{t0 + 2s, ""}));
   set_alerts(app, false);
   set_alerts(app, true);
-  EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"AAA", "BBB"}}, AlertTime{t0 + 3s, ""}))
+  EXPECT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"AAA", "BBB"}}}, AlertTime{t0 + 3s, ""}))
       << "a baseline again after the toggle";
 }
 
@@ -153,15 +153,15 @@ TEST_F(AppAlerts, ANewSortAFreezeOrAVisitToAnotherViewStartsTheTopRowsAfresh) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0, ""}));
+    ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA"}}}, AlertTime{t0, ""}));
     c.change(app);
     // The first top rows of the new arrangement are a baseline, though BBB is new in them.
-    EXPECT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 1s, ""}));
+    EXPECT_FALSE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA", "BBB"}}}, AlertTime{t0 + 1s, ""}));
   }
   EXPECT_TRUE(app.alerts.log().empty());
   // Without a change, a symbol new in the top rows still alerts.
-  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA"}}, AlertTime{t0 + 2s, ""}));
-  EXPECT_TRUE(check_shown_top(app, ShownTop{0, "", drawn, {"AAA", "BBB"}}, AlertTime{t0 + 2s, ""}));
+  ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA"}}}, AlertTime{t0 + 2s, ""}));
+  EXPECT_TRUE(check_shown_top(app, {ShownTop{0, "", drawn, {"AAA", "BBB"}}}, AlertTime{t0 + 2s, ""}));
 }
 
 // "S0", "S1", … with a high-of-day count of hodc each.
@@ -217,8 +217,8 @@ TEST(AppAlertsLog, NewAlertsKeepWhatAScrolledLogShowsAndReachALogAtItsTop) {
   apply_message(app, reader.message(), AlertTime{t0 + 1s, ""});
   app.alert_log_open = true;
   app.alert_log_scroll = 1;
-  ASSERT_FALSE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"S0"}}, AlertTime{t0 + 2s, ""}));
-  ASSERT_TRUE(check_shown_top(app, ShownTop{0, "", app.symbols.version(), {"S0", "S4"}}, AlertTime{t0 + 2s, ""}));
+  ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"S0"}}}, AlertTime{t0 + 2s, ""}));
+  ASSERT_TRUE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"S0", "S4"}}}, AlertTime{t0 + 2s, ""}));
   EXPECT_EQ(app.alert_log_scroll, 2u);
 }
 

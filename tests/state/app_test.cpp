@@ -102,10 +102,10 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
   apply_ws_message(shared, message("afterhours", {ah_row("X")}), reader);
   App& app = shared.app;
   app.connected = true;
-  app.tab = 3;
-  app.scroll = 7;
-  app.search = "a";
-  app.search_mode = true;
+  app.pane().tab = 3;
+  app.pane().scroll = 7;
+  app.pane().search = "a";
+  app.pane().search_mode = true;
   const auto before_symbols = test::rows_by_symbol(app.symbols);
   const std::uint64_t before_version = app.symbols.version();
   const auto before_ah = app.ah_rows;
@@ -119,20 +119,20 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
     EXPECT_EQ(app.symbols.version(), before_version);
     EXPECT_EQ(app.ah_rows, before_ah);
     EXPECT_TRUE(app.connected);
-    EXPECT_EQ(app.tab, 3u);
-    EXPECT_EQ(app.scroll, 7u);
-    EXPECT_EQ(app.search, "a");
-    EXPECT_TRUE(app.search_mode);
+    EXPECT_EQ(app.pane().tab, 3u);
+    EXPECT_EQ(app.pane().scroll, 7u);
+    EXPECT_EQ(app.pane().search, "a");
+    EXPECT_TRUE(app.pane().search_mode);
   }
 }
 
 TEST_F(ApplyWsMessage, DataMessagesLeaveViewStateAlone) {
-  shared.app.scroll = 40;
-  shared.app.tab = 2;
+  shared.app.pane().scroll = 40;
+  shared.app.pane().tab = 2;
   apply_ws_message(shared, message("snapshot", {row("A")}), reader);
   apply_ws_message(shared, message("update", {row("B")}), reader);
-  EXPECT_EQ(shared.app.scroll, 40u);  // clamping is the table's business when drawing
-  EXPECT_EQ(shared.app.tab, 2u);
+  EXPECT_EQ(shared.app.pane().scroll, 40u);  // clamping is the table's business when drawing
+  EXPECT_EQ(shared.app.pane().tab, 2u);
   EXPECT_EQ(shared.app.max_rows, 50u);
 }
 
@@ -176,10 +176,10 @@ TEST(MakeSharedState, StartsWithTheInitialValues) {
   EXPECT_EQ(app.symbols.size(), 0u);
   EXPECT_TRUE(app.ah_rows.empty());
   EXPECT_FALSE(app.connected);
-  EXPECT_EQ(app.tab, 0u);
-  EXPECT_EQ(app.scroll, 0u);
-  EXPECT_EQ(app.search, "");
-  EXPECT_FALSE(app.search_mode);
+  EXPECT_EQ(app.pane().tab, 0u);
+  EXPECT_EQ(app.pane().scroll, 0u);
+  EXPECT_EQ(app.pane().search, "");
+  EXPECT_FALSE(app.pane().search_mode);
   EXPECT_EQ(app.max_rows, 42u);
 }
 

@@ -46,38 +46,38 @@ TEST(ViewPlace, IsTheIndexInTheViewsOwnOrderTiesIncluded) {
   add_market(app);
   for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
     SCOPED_TRACE(VIEWS[tab].label);
-    app.tab = tab;
-    const std::vector<SymbolRow> rows = get_rows(app);
+    app.pane().tab = tab;
+    const std::vector<SymbolRow> rows = get_rows(app, app.pane());
     ASSERT_GT(rows.size(), 5u);
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(view_place(app, tab, rows[i].sym), i) << rows[i].sym;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(view_place(app, app.pane(), tab, rows[i].sym), i) << rows[i].sym;
     // Every symbol not among the rows is filtered out or priced at 0.
     for (const std::string& sym : test::slot_symbols(app.symbols)) {
       const bool shown = std::any_of(rows.begin(), rows.end(), [&](const SymbolRow& r) { return r.sym == sym; });
       if (!shown) {
-        EXPECT_EQ(view_place(app, tab, sym), std::nullopt) << sym;
+        EXPECT_EQ(view_place(app, app.pane(), tab, sym), std::nullopt) << sym;
       }
     }
   }
-  EXPECT_EQ(view_place(app, 0, "NOPE"), std::nullopt);
+  EXPECT_EQ(view_place(app, app.pane(), 0, "NOPE"), std::nullopt);
 }
 
 TEST(ViewPlace, LeavesTheSearchAndTheCapAside) {
   App app(3);
   add_market(app);
-  app.tab = 6;  // "7:Vol/Min": vpm falls with i, so S0 (i 0, priced 0) is out and S37 (i 1) first
-  EXPECT_EQ(view_place(app, 6, "S37"), 0u);
+  app.pane().tab = 6;  // "7:Vol/Min": vpm falls with i, so S0 (i 0, priced 0) is out and S37 (i 1) first
+  EXPECT_EQ(view_place(app, app.pane(), 6, "S37"), 0u);
   const std::string last_sym = "S" + std::to_string((59 * 37) % 60);
-  app.search = "zzz";
-  EXPECT_EQ(total_rows(app), 0u);
+  app.pane().search = "zzz";
+  EXPECT_EQ(total_rows(app, app.pane()), 0u);
   // The last of all: 59 rows before it, 6 of them priced at 0; far past the cap of 3.
-  EXPECT_EQ(view_place(app, 6, last_sym), 53u);
+  EXPECT_EQ(view_place(app, app.pane(), 6, last_sym), 53u);
 }
 
 TEST(MoveDetail, FollowsTheRowsTheTableShowsInEachKindOfView) {
   App app(4);
   add_market(app);
-  app.tab = 1;  // "2:Gainers", capped at 4
-  const std::vector<std::string> shown = view_symbols(app);
+  app.pane().tab = 1;  // "2:Gainers", capped at 4
+  const std::vector<std::string> shown = view_symbols(app, app.pane());
   ASSERT_EQ(shown.size(), 4u);
   open_detail(app, shown[0]);
   move_detail(app, -1);  // nothing before the first
@@ -92,23 +92,23 @@ TEST(MoveDetail, FollowsTheRowsTheTableShowsInEachKindOfView) {
   EXPECT_EQ(app.detail, shown[2]);
 
   // A symbol that is not among the view's rows (here: filtered out by the search) stays.
-  app.search = "zzz";
+  app.pane().search = "zzz";
   move_detail(app, 1);
   EXPECT_EQ(app.detail, shown[2]);
-  app.search.clear();
+  app.pane().search.clear();
 
   // After-hours rows in list order, matching the search.
   app.ah_rows = {ah_row("AH1"), ah_row("XX"), ah_row("AH2")};
-  app.tab = kAfterHoursTab;
-  app.search = "ah";
+  app.pane().tab = kAfterHoursTab;
+  app.pane().search = "ah";
   open_detail(app, "AH1");
   move_detail(app, 1);
   EXPECT_EQ(app.detail, "AH2");
 
   // The watch view in the order watched.
-  app.search.clear();
+  app.pane().search.clear();
   for (const char* sym : {"S5", "S1", "S9"}) toggle_watch(app, sym);
-  app.tab = kWatchTab;
+  app.pane().tab = kWatchTab;
   open_detail(app, "S1");
   move_detail(app, 1);
   EXPECT_EQ(app.detail, "S9");

@@ -47,7 +47,7 @@ class Freeze : public ::testing::Test {
   App& app() { return shared_.app; }
   const SymbolRow& shown(const std::string& sym) {
     static SymbolRow none;
-    rows_ = get_rows(app());
+    rows_ = get_rows(app(), app().pane());
     for (const SymbolRow& r : rows_) {
       if (r.sym == sym) return r;
     }
@@ -56,7 +56,7 @@ class Freeze : public ::testing::Test {
   }
   std::vector<bool> gone() {
     std::vector<bool> out;
-    for (const HeldRow<SymbolRow>* h : held_rows(app())) out.push_back(h->gone);
+    for (const HeldRow<SymbolRow>* h : held_rows(app().pane())) out.push_back(h->gone);
     return out;
   }
 
@@ -67,18 +67,18 @@ class Freeze : public ::testing::Test {
 
 TEST_F(Freeze, HoldsSetAndOrderWhileValuesUpdateAndLetsGoOnSpaceAgain) {
   toggle_freeze(app());
-  ASSERT_NE(frozen_table(app()), nullptr);
+  ASSERT_NE(frozen_table(app().pane()), nullptr);
   // CCC would now lead, DDD would enter and AAA would drop out of the cap of 3.
   feed(message("update", {row("CCC", 900, 12.5), row("DDD", 800), row("AAA", 1, 11.0)}));
-  EXPECT_EQ(syms(get_rows(app())), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(shown("CCC").vol, 900);
   EXPECT_EQ(shown("CCC").last, 12.5);
   EXPECT_EQ(shown("AAA").vol, 1);
   EXPECT_EQ(gone(), (std::vector<bool>{false, false, false}));
 
   toggle_freeze(app());
-  EXPECT_EQ(frozen_table(app()), nullptr);
-  EXPECT_EQ(syms(get_rows(app())), (Names{"CCC", "DDD", "BBB"}));
+  EXPECT_EQ(frozen_table(app().pane()), nullptr);
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"CCC", "DDD", "BBB"}));
 }
 
 TEST_F(Freeze, ARowWhoseSymbolLeavesKeepsItsLastValuesUntilItComesBack) {
@@ -86,7 +86,7 @@ TEST_F(Freeze, ARowWhoseSymbolLeavesKeepsItsLastValuesUntilItComesBack) {
   toggle_freeze(app());
   feed(message("update", {row("BBB", 260, 21.0)}));  // its last values before it leaves
   feed(message("snapshot", {row("AAA", 300), row("CCC", 100), row("EEE", 999)}));
-  EXPECT_EQ(syms(get_rows(app())), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(shown("BBB").vol, 260);
   EXPECT_EQ(shown("BBB").last, 21.0);
   EXPECT_EQ(gone(), (std::vector<bool>{false, true, false}));
@@ -99,28 +99,28 @@ TEST_F(Freeze, ARowWhoseSymbolLeavesKeepsItsLastValuesUntilItComesBack) {
 TEST_F(Freeze, SearchAndScrollingWorkOnTheHeldRows) {
   toggle_freeze(app());
   feed(message("update", {row("ABX", 5000)}));  // matches the search below, but is not held
-  app().search = "b";
-  EXPECT_EQ(syms(get_rows(app())), (Names{"BBB"}));
-  EXPECT_EQ(total_rows(app()), 1u);
-  app().search.clear();
-  EXPECT_EQ(total_rows(app()), 3u);  // what bounds the scroll keys
+  app().pane().search = "b";
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB"}));
+  EXPECT_EQ(total_rows(app(), app().pane()), 1u);
+  app().pane().search.clear();
+  EXPECT_EQ(total_rows(app(), app().pane()), 3u);  // what bounds the scroll keys
 }
 
 TEST_F(Freeze, ANewSortReordersTheHeldRowsOnceAndTheViewsOrderRestoresTheFrozenOne) {
   toggle_freeze(app());
   feed(message("update", {row("AAA", 300, 5.0), row("BBB", 200, 30.0), row("CCC", 100, 20.0)}));
-  app().scroll = 2;
+  app().pane().scroll = 2;
   sort_next_column(app());  // Last, largest first, at the values now
-  EXPECT_EQ(app().scroll, 0u);
-  EXPECT_EQ(syms(get_rows(app())), (Names{"BBB", "CCC", "AAA"}));
+  EXPECT_EQ(app().pane().scroll, 0u);
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB", "CCC", "AAA"}));
   feed(message("update", {row("AAA", 300, 50.0)}));  // would lead now: the order holds
-  EXPECT_EQ(syms(get_rows(app())), (Names{"BBB", "CCC", "AAA"}));
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB", "CCC", "AAA"}));
   reverse_sort(app());
-  EXPECT_EQ(syms(get_rows(app())), (Names{"CCC", "BBB", "AAA"}));
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"CCC", "BBB", "AAA"}));
   for (std::size_t i = 0; i < kSymbolSortColumns.size(); ++i) sort_next_column(app());
-  EXPECT_EQ(app().sorts[0], ColumnSort{});
-  EXPECT_EQ(syms(get_rows(app())), (Names{"AAA", "BBB", "CCC"}));
-  EXPECT_NE(frozen_table(app()), nullptr);
+  EXPECT_EQ(app().pane().sorts[0], ColumnSort{});
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_NE(frozen_table(app().pane()), nullptr);
 }
 
 TEST_F(Freeze, FreezingASortedViewHoldsItsSortedRows) {
@@ -130,27 +130,27 @@ TEST_F(Freeze, FreezingASortedViewHoldsItsSortedRows) {
   reverse_sort(app());      // smallest first
   toggle_freeze(app());
   feed(message("update", {row("CCC", 900)}));
-  EXPECT_EQ(syms(get_rows(app())), (Names{"CCC", "BBB", "AAA"}));
+  EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"CCC", "BBB", "AAA"}));
 }
 
 TEST_F(Freeze, AnotherViewLetsGoTheSameViewDoesNot) {
   toggle_freeze(app());
-  app().scroll = 1;
+  app().pane().scroll = 1;
   select_view(app(), 0);
-  EXPECT_NE(frozen_table(app()), nullptr);
-  EXPECT_EQ(app().scroll, 0u);
+  EXPECT_NE(frozen_table(app().pane()), nullptr);
+  EXPECT_EQ(app().pane().scroll, 0u);
   select_view(app(), 1);
-  EXPECT_FALSE(app().frozen.has_value());
+  EXPECT_FALSE(app().pane().frozen.has_value());
   select_view(app(), 0);
-  EXPECT_EQ(frozen_table(app()), nullptr);
+  EXPECT_EQ(frozen_table(app().pane()), nullptr);
 }
 
 TEST_F(Freeze, AFrozenViewIsOnlyTheViewItWasFrozenOn) {
   toggle_freeze(app());
-  app().tab = 1;  // not through select_view: the freeze does not follow
-  EXPECT_EQ(frozen_table(app()), nullptr);
-  EXPECT_TRUE(held_rows(app()).empty());
-  EXPECT_EQ(total_rows(app()), 0u);  // no gainers: the rows have no chg
+  app().pane().tab = 1;  // not through select_view: the freeze does not follow
+  EXPECT_EQ(frozen_table(app().pane()), nullptr);
+  EXPECT_TRUE(held_rows(app().pane()).empty());
+  EXPECT_EQ(total_rows(app(), app().pane()), 0u);  // no gainers: the rows have no chg
 }
 
 TEST_F(Freeze, TheAfterHoursListFreezesAndFollowsItsNextLists) {
@@ -159,30 +159,30 @@ TEST_F(Freeze, TheAfterHoursListFreezesAndFollowsItsNextLists) {
   toggle_freeze(app());
   feed(message("afterhours", {ah_row("AH3", 30.0), ah_row("AH9", 9.0), ah_row("AH1", 10.0)}));
   feed(message("update", {row("AAA", 1)}));  // symbol rows change nothing here
-  const std::vector<AhRow> rows = get_ah_rows(app());
+  const std::vector<AhRow> rows = get_ah_rows(app(), app().pane());
   EXPECT_EQ(syms(rows), (Names{"AH1", "AH2", "AH3"}));
   EXPECT_EQ(rows[0].last, 10.0);
   EXPECT_EQ(rows[1].last, 2.0);
   EXPECT_EQ(rows[2].last, 30.0);
   std::vector<bool> gone;
-  for (const HeldRow<AhRow>* h : held_ah_rows(app())) gone.push_back(h->gone);
+  for (const HeldRow<AhRow>* h : held_ah_rows(app().pane())) gone.push_back(h->gone);
   EXPECT_EQ(gone, (std::vector<bool>{false, true, false}));
-  EXPECT_EQ(total_rows(app()), 3u);
+  EXPECT_EQ(total_rows(app(), app().pane()), 3u);
 }
 
 TEST_F(Freeze, TheWatchViewSortsAndFreezesLikeTheOthers) {
   for (const char* sym : {"CCC", "AAA", "BBB"}) toggle_watch(app(), sym);
   select_view(app(), kWatchTab);
-  EXPECT_EQ(view_symbols(app()), (Names{"CCC", "AAA", "BBB"}));  // the order watched
+  EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"CCC", "AAA", "BBB"}));  // the order watched
   for (int i = 0; i < 3; ++i) sort_next_column(app());           // Vol, largest first
-  EXPECT_EQ(view_symbols(app()), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"AAA", "BBB", "CCC"}));
   toggle_freeze(app());
   feed(message("update", {row("CCC", 900)}));
   feed(message("snapshot", {row("AAA", 300), row("CCC", 900)}));  // BBB leaves
-  EXPECT_EQ(view_symbols(app()), (Names{"AAA", "BBB", "CCC"}));
+  EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(gone(), (std::vector<bool>{false, true, false}));
   toggle_freeze(app());
-  EXPECT_EQ(view_symbols(app()), (Names{"CCC", "AAA", "BBB"}));  // BBB's kept row last, vol 200
+  EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"CCC", "AAA", "BBB"}));  // BBB's kept row last, vol 200
 }
 
 TEST_F(Freeze, TheDetailMovesAlongTheRowsAsShownAndKeepsAGoneRowsLastValues) {

@@ -50,8 +50,8 @@ class ViewsScan : public ::testing::Test {
     }
   }
   Names rows_of(std::size_t tab) {
-    app.tab = tab;
-    return syms(get_rows(app));
+    app.pane().tab = tab;
+    return syms(get_rows(app, app.pane()));
   }
   App app;
 };
@@ -61,78 +61,78 @@ TEST_F(ViewsScan, NarrowsBeforeTheCapAndAfterTheViewsFilter) {
   set_scan(app, scan_of("rvol>=2 last<50"));
   // The cap takes the 3 highest volumes that pass, not those of the 3 highest volumes.
   EXPECT_EQ(rows_of(0), (Names{"E", "C", "A"}));
-  EXPECT_EQ(total_rows(app), 3u);
+  EXPECT_EQ(total_rows(app, app.pane()), 3u);
   EXPECT_EQ(rows_of(1), (Names{"E", "A"}));  // Gainers: chg > 0 and the scan
-  EXPECT_EQ(total_rows(app), 2u);
+  EXPECT_EQ(total_rows(app, app.pane()), 2u);
   EXPECT_EQ(rows_of(2), (Names{"C"}));       // Losers
   EXPECT_EQ(rows_of(7), (Names{"A", "C", "E"}));
-  EXPECT_EQ(own_rows(app), get_rows(app));
+  EXPECT_EQ(own_rows(app, app.pane()), get_rows(app, app.pane()));
 }
 
 TEST_F(ViewsScan, ScanAndSearchBothHold) {
   set_scan(app, scan_of("rvol>=2"));
-  app.search = "alpha";  // matches A and C by name
+  app.pane().search = "alpha";  // matches A and C by name
   EXPECT_EQ(rows_of(7), (Names{"A", "C"}));
-  EXPECT_EQ(total_rows(app), 2u);
+  EXPECT_EQ(total_rows(app, app.pane()), 2u);
   set_scan(app, scan_of("rvol>=3"));
   EXPECT_EQ(rows_of(7), (Names{"C"}));
 }
 
 TEST_F(ViewsScan, ASortReordersOnlyTheRowsThatPass) {
   set_scan(app, scan_of("rvol>=2"));
-  app.tab = 0;
-  app.sorts[0] = ColumnSort{SortColumn::Last, true};
+  app.pane().tab = 0;
+  app.pane().sorts[0] = ColumnSort{SortColumn::Last, true};
   // The view's own first three that pass (F E C), then by last ascending.
-  EXPECT_EQ(syms(get_rows(app)), (Names{"C", "E", "F"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"C", "E", "F"}));
 }
 
 TEST_F(ViewsScan, AnEmptyScanClearsAndTheTableStartsAtItsTop) {
-  app.scroll = 2;
+  app.pane().scroll = 2;
   set_scan(app, scan_of("rvol>=3"));
-  EXPECT_EQ(app.scroll, 0u);
-  ASSERT_TRUE(app.scan.has_value());
+  EXPECT_EQ(app.pane().scroll, 0u);
+  ASSERT_TRUE(app.pane().scan.has_value());
   set_scan(app, scan_of("   "));
-  EXPECT_FALSE(app.scan.has_value());
+  EXPECT_FALSE(app.pane().scan.has_value());
   EXPECT_EQ(rows_of(0), (Names{"F", "E", "D"}));
 }
 
 TEST_F(ViewsScan, AFrozenTableIsNarrowedOnceAndTakesNoNewSymbols) {
-  app.tab = 7;
+  app.pane().tab = 7;
   toggle_freeze(app);  // holds A B C (the cap)
-  ASSERT_EQ(syms(get_rows(app)), (Names{"A", "B", "C"}));
+  ASSERT_EQ(syms(get_rows(app, app.pane())), (Names{"A", "B", "C"}));
   set_scan(app, scan_of("rvol>=2"));
-  EXPECT_EQ(syms(get_rows(app)), (Names{"A", "C"}));  // E passes but was not held
-  EXPECT_EQ(total_rows(app), 2u);
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"A", "C"}));  // E passes but was not held
+  EXPECT_EQ(total_rows(app, app.pane()), 2u);
   // Once: a held row that stops passing stays until the next scan.
   test::add_row(app.symbols, row("A", 5, 100, 0.5, 1.0));
-  refresh_frozen(app);
-  EXPECT_EQ(syms(get_rows(app)), (Names{"A", "C"}));
+  refresh_frozen(app, false);
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"A", "C"}));
   // Clearing the scan brings no symbol back into the held rows.
   set_scan(app, std::nullopt);
-  EXPECT_EQ(syms(get_rows(app)), (Names{"A", "C"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"A", "C"}));
   // Let go, the view follows the feed again.
   toggle_freeze(app);
-  EXPECT_EQ(syms(get_rows(app)), (Names{"A", "B", "C"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"A", "B", "C"}));
 }
 
 TEST_F(ViewsScan, AFrozenSortedTableKeepsItsSortWhenNarrowed) {
-  app.tab = 0;
-  app.sorts[0] = ColumnSort{SortColumn::Last, true};
+  app.pane().tab = 0;
+  app.pane().sorts[0] = ColumnSort{SortColumn::Last, true};
   toggle_freeze(app);  // F E D by volume, shown D E F by last
-  ASSERT_EQ(syms(get_rows(app)), (Names{"D", "E", "F"}));
+  ASSERT_EQ(syms(get_rows(app, app.pane())), (Names{"D", "E", "F"}));
   set_scan(app, scan_of("rvol>=2"));
-  EXPECT_EQ(syms(get_rows(app)), (Names{"E", "F"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"E", "F"}));
 }
 
 TEST_F(ViewsScan, PlacesCountTheRowsThatPass) {
   set_scan(app, scan_of("rvol>=2"));
   // Volume order of those that pass: F E C A; the cap plays no part in a place.
-  EXPECT_EQ(view_place(app, 0, "F"), 0u);
-  EXPECT_EQ(view_place(app, 0, "C"), 2u);
-  EXPECT_EQ(view_place(app, 0, "A"), 3u);
-  EXPECT_EQ(view_place(app, 0, "D"), std::nullopt);  // absent rvol fails
-  EXPECT_EQ(view_place(app, 2, "C"), 0u);            // Losers
-  EXPECT_EQ(view_place(app, 2, "A"), std::nullopt);
+  EXPECT_EQ(view_place(app, app.pane(), 0, "F"), 0u);
+  EXPECT_EQ(view_place(app, app.pane(), 0, "C"), 2u);
+  EXPECT_EQ(view_place(app, app.pane(), 0, "A"), 3u);
+  EXPECT_EQ(view_place(app, app.pane(), 0, "D"), std::nullopt);  // absent rvol fails
+  EXPECT_EQ(view_place(app, app.pane(), 2, "C"), 0u);            // Losers
+  EXPECT_EQ(view_place(app, app.pane(), 2, "A"), std::nullopt);
 }
 
 TEST_F(ViewsScan, AfterHoursAndWatchViewsAreNotNarrowed) {
@@ -140,12 +140,12 @@ TEST_F(ViewsScan, AfterHoursAndWatchViewsAreNotNarrowed) {
   toggle_watch(app, "B");
   toggle_watch(app, "D");
   set_scan(app, scan_of("rvol>=2"));
-  app.tab = kAfterHoursTab;
-  EXPECT_EQ(syms(get_ah_rows(app)), (Names{"AH1"}));
-  EXPECT_EQ(total_rows(app), 1u);
-  app.tab = kWatchTab;
-  EXPECT_EQ(syms(watch_view_rows(app)), (Names{"B", "D"}));
-  EXPECT_EQ(total_rows(app), 2u);
+  app.pane().tab = kAfterHoursTab;
+  EXPECT_EQ(syms(get_ah_rows(app, app.pane())), (Names{"AH1"}));
+  EXPECT_EQ(total_rows(app, app.pane()), 1u);
+  app.pane().tab = kWatchTab;
+  EXPECT_EQ(syms(watch_view_rows(app, app.pane())), (Names{"B", "D"}));
+  EXPECT_EQ(total_rows(app, app.pane()), 2u);
 }
 
 }  // namespace

@@ -39,21 +39,21 @@ TEST(SortedView, ReordersTheRowsTheViewShowsKeepingFilterSearchAndCap) {
       make_row("AA", 1.0, 9.0, 100), make_row("BB", 2.0, -1.0, 500), make_row("CC", 3.0, 4.0, 400),
       make_row("DD", 4.0, std::nullopt, 300), make_row("EE", 5.0, 2.0, 200), make_row("XX", 0.0, 50.0, 900)});
   // "1:Volume" with a cap of 3 shows BB, CC, DD: Chg% re-orders those three (DD has none).
-  app.sorts[0] = ColumnSort{SortColumn::Chg, false};
-  EXPECT_EQ(syms(get_rows(app)), (Names{"CC", "BB", "DD"}));
-  app.sorts[0] = ColumnSort{SortColumn::Chg, true};
-  EXPECT_EQ(syms(get_rows(app)), (Names{"BB", "CC", "DD"}));
-  EXPECT_EQ(total_rows(app), 3u);
+  app.pane().sorts[0] = ColumnSort{SortColumn::Chg, false};
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"CC", "BB", "DD"}));
+  app.pane().sorts[0] = ColumnSort{SortColumn::Chg, true};
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"BB", "CC", "DD"}));
+  EXPECT_EQ(total_rows(app, app.pane()), 3u);
 
   // "2:Gainers" sorted by Vol: still only gainers, the first three by change (AA 9, CC 4, EE 2).
-  app.tab = 1;
-  app.sorts[1] = ColumnSort{SortColumn::Vol, false};
-  EXPECT_EQ(syms(get_rows(app)), (Names{"CC", "EE", "AA"}));
+  app.pane().tab = 1;
+  app.pane().sorts[1] = ColumnSort{SortColumn::Vol, false};
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"CC", "EE", "AA"}));
 
   // The search narrows first, the cap applies to what matches: C and E hold no "A".
-  app.search = "a";
-  EXPECT_EQ(syms(get_rows(app)), (Names{"AA"}));
-  EXPECT_EQ(total_rows(app), 1u);
+  app.pane().search = "a";
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"AA"}));
+  EXPECT_EQ(total_rows(app, app.pane()), 1u);
 }
 
 TEST(SortedView, EachViewKeepsItsOwnSortAndTheAfterHoursViewSortsItsList) {
@@ -72,23 +72,23 @@ TEST(SortedView, EachViewKeepsItsOwnSortAndTheAfterHoursViewSortsItsList) {
   select_view(app, kAfterHoursTab);
   sort_next_column(app);  // Last
 
-  EXPECT_EQ(syms(get_ah_rows(app)), (Names{"AH2", "AH3", "AH1"}));
-  app.search = "alpha";  // by name: the search still applies
-  EXPECT_EQ(syms(get_ah_rows(app)), (Names{"AH2"}));
-  app.search.clear();
+  EXPECT_EQ(syms(get_ah_rows(app, app.pane())), (Names{"AH2", "AH3", "AH1"}));
+  app.pane().search = "alpha";  // by name: the search still applies
+  EXPECT_EQ(syms(get_ah_rows(app, app.pane())), (Names{"AH2"}));
+  app.pane().search.clear();
   select_view(app, 0);
-  EXPECT_EQ(syms(get_rows(app)), (Names{"AA", "CC", "BB"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"AA", "CC", "BB"}));
   select_view(app, 7);
-  EXPECT_EQ(syms(get_rows(app)), (Names{"AA", "BB", "CC"}));
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"AA", "BB", "CC"}));
   select_view(app, 1);  // never sorted: its own order, by change
-  EXPECT_EQ(syms(get_rows(app)), (Names{"CC", "BB", "AA"}));
-  EXPECT_EQ(app.sorts[1], ColumnSort{});
+  EXPECT_EQ(syms(get_rows(app, app.pane())), (Names{"CC", "BB", "AA"}));
+  EXPECT_EQ(app.pane().sorts[1], ColumnSort{});
 }
 
 // The expected order written out plainly: the view's own rows, then a stable sort with an
 // explicit comparison; absent values (std::nullopt) after all others either way.
 std::vector<SymbolRow> expected_rows(const App& app, SortColumn column, bool ascending) {
-  std::vector<SymbolRow> rows = own_rows(app);
+  std::vector<SymbolRow> rows = own_rows(app, app.pane());
   const auto value = [column](const SymbolRow& r) -> std::optional<double> {
     switch (column) {
       case SortColumn::Last: return r.last;
@@ -134,16 +134,16 @@ TEST(SortedView, MatchesAStableSortOfTheViewsRowsInRandomMarkets) {
       test::add_row(app.symbols, r);
     }
     for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
-      app.tab = tab;
+      app.pane().tab = tab;
       for (SortColumn column : kSymbolSortColumns) {
         for (bool ascending : {false, true}) {
           SCOPED_TRACE(testing::Message() << "market " << market << ", tab " << tab << ", column "
                                           << static_cast<int>(column) << (ascending ? " ▲" : " ▼"));
-          app.sorts[tab] = ColumnSort{column, ascending};
-          ASSERT_EQ(get_rows(app), expected_rows(app, column, ascending));
+          app.pane().sorts[tab] = ColumnSort{column, ascending};
+          ASSERT_EQ(get_rows(app, app.pane()), expected_rows(app, column, ascending));
         }
       }
-      app.sorts[tab] = ColumnSort{};
+      app.pane().sorts[tab] = ColumnSort{};
     }
   }
 }

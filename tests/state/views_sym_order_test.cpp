@@ -25,9 +25,9 @@ TEST(ViewSymbolOrder, IsByteWiseForSharedPrefixesLengthsAndHighBytes) {
   }
   App app(100);
   app.symbols.update_rows(rows);
-  app.tab = 7;
+  app.pane().tab = 7;
   std::vector<std::string> got;
-  for (const SymbolRow& row : get_rows(app)) got.push_back(row.sym);
+  for (const SymbolRow& row : get_rows(app, app.pane())) got.push_back(row.sym);
   std::sort(symbols.begin(), symbols.end(), [](const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
       return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
@@ -38,9 +38,9 @@ TEST(ViewSymbolOrder, IsByteWiseForSharedPrefixesLengthsAndHighBytes) {
   // Under a cap the prefix of that order.
   App capped(5);
   capped.symbols.update_rows(rows);
-  capped.tab = 7;
+  capped.pane().tab = 7;
   got.clear();
-  for (const SymbolRow& row : get_rows(capped)) got.push_back(row.sym);
+  for (const SymbolRow& row : get_rows(capped, capped.pane())) got.push_back(row.sym);
   EXPECT_EQ(got, std::vector<std::string>(symbols.begin(), symbols.begin() + 5));
 }
 

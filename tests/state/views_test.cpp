@@ -29,8 +29,8 @@ void add(App& app, const SymbolRow& row) { test::add_row(app.symbols, row); }
 using test::syms;
 
 Names view(App& app, std::size_t tab) {
-  app.tab = tab;
-  return syms(get_rows(app));
+  app.pane().tab = tab;
+  return syms(get_rows(app, app.pane()));
 }
 
 // A small market where every view has a single right order (no ties among kept rows).
@@ -77,7 +77,7 @@ TEST_F(Views, EachViewFiltersAndOrders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(VIEWS[c.tab].label);
     EXPECT_EQ(view(app, c.tab), c.expected);
-    EXPECT_EQ(total_rows(app), c.expected.size());
+    EXPECT_EQ(total_rows(app, app.pane()), c.expected.size());
   }
 }
 
@@ -139,7 +139,7 @@ TEST(ViewCap, AllShowsTheAlphabeticallyFirstRowsUpToTheCap) {
   std::sort(all.begin(), all.end());
   all.resize(50);
   EXPECT_EQ(view(app, 7), all);
-  EXPECT_EQ(total_rows(app), 50u);
+  EXPECT_EQ(total_rows(app, app.pane()), 50u);
 }
 
 TEST(ViewCap, ZeroCapEmptiesTheSymbolViewsButNotAfterHours) {
@@ -148,11 +148,11 @@ TEST(ViewCap, ZeroCapEmptiesTheSymbolViewsButNotAfterHours) {
   app.ah_rows.push_back(AhRow{"X", std::nullopt, 0.0, 1.0, -5.0, 1, 1});
   for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
     EXPECT_TRUE(view(app, tab).empty());
-    EXPECT_EQ(total_rows(app), 0u);
+    EXPECT_EQ(total_rows(app, app.pane()), 0u);
   }
-  app.tab = kAfterHoursTab;
-  EXPECT_EQ(get_ah_rows(app).size(), 1u);
-  EXPECT_EQ(total_rows(app), 1u);
+  app.pane().tab = kAfterHoursTab;
+  EXPECT_EQ(get_ah_rows(app, app.pane()).size(), 1u);
+  EXPECT_EQ(total_rows(app, app.pane()), 1u);
 }
 
 TEST(ViewCap, SymbolTextsCompareByteWise) {
@@ -163,10 +163,10 @@ TEST(ViewCap, SymbolTextsCompareByteWise) {
 
 // The order as literally defined: a stable sort, over the walk of the map, of the kept rows.
 std::vector<SymbolRow> reference_rows(const App& app) {
-  const ViewSpec& v = VIEWS[app.tab];
+  const ViewSpec& v = VIEWS[app.pane().tab];
   std::vector<SymbolRow> kept;
   const std::string upper = [&] {
-    std::string u = app.search;
+    std::string u = app.pane().search;
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
   }();
@@ -222,13 +222,13 @@ TEST(ViewOrder, EqualsTheStableSortOfTheWalkWithManyTies) {
       add(app, r);
     }
     for (const char* search : {"", "1", "ALP", "s2", "hold", "zz"}) {
-      app.search = search;
+      app.pane().search = search;
       for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
         SCOPED_TRACE(std::string(VIEWS[tab].label) + " cap " + std::to_string(cap) + " search '" + search + "'");
-        app.tab = tab;
+        app.pane().tab = tab;
         const auto expected = reference_rows(app);
-        EXPECT_EQ(get_rows(app), expected);
-        EXPECT_EQ(total_rows(app), expected.size());
+        EXPECT_EQ(get_rows(app, app.pane()), expected);
+        EXPECT_EQ(total_rows(app, app.pane()), expected.size());
       }
     }
   }
@@ -259,7 +259,7 @@ TEST(ViewSearch, MatchesSymbolAsReceivedOrUpperCasedName) {
   SymbolRow upper_strasse = make_row("STX");
   upper_strasse.name = "STRASSE LTD";
   for (const auto* r : {&abcd, &lower, &plain, &strasse, &cafe, &upper_strasse}) add(app, *r);
-  app.tab = 7;
+  app.pane().tab = 7;
   struct Case {
     const char* search;
     Names expected;
@@ -279,31 +279,31 @@ TEST(ViewSearch, MatchesSymbolAsReceivedOrUpperCasedName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
-    app.search = c.search;
-    EXPECT_EQ(syms(get_rows(app)), c.expected);
-    EXPECT_EQ(total_rows(app), c.expected.size());
+    app.pane().search = c.search;
+    EXPECT_EQ(syms(get_rows(app, app.pane())), c.expected);
+    EXPECT_EQ(total_rows(app, app.pane()), c.expected.size());
   }
 }
 
 TEST(AfterHoursRows, SearchOnlyInListOrderWithoutCapOrPriceTest) {
   App app(1);
-  app.tab = kAfterHoursTab;
+  app.pane().tab = kAfterHoursTab;
   app.ah_rows = {AhRow{"ZZ", "Zeta", 0.0, 1, 1, 1, 1}, AhRow{"AA", std::nullopt, 5, 1, 1, 1, 1},
                  AhRow{"ZZ", "Zeta again", -1, 1, 1, 1, 1}, AhRow{"MM", "Straße", 2, 1, 1, 1, 1}};
   EXPECT_EQ(syms(std::vector<SymbolRow>{}), Names{});
   const auto ah_syms = [&] {
     Names out;
-    for (const auto& r : get_ah_rows(app)) out.push_back(r.sym);
+    for (const auto& r : get_ah_rows(app, app.pane())) out.push_back(r.sym);
     return out;
   };
   EXPECT_EQ(ah_syms(), (Names{"ZZ", "AA", "ZZ", "MM"}));
-  EXPECT_EQ(total_rows(app), 4u);
-  app.search = "z";
+  EXPECT_EQ(total_rows(app, app.pane()), 4u);
+  app.pane().search = "z";
   EXPECT_EQ(ah_syms(), (Names{"ZZ", "ZZ"}));
-  EXPECT_EQ(total_rows(app), 2u);
-  app.search = "strasse";
+  EXPECT_EQ(total_rows(app, app.pane()), 2u);
+  app.pane().search = "strasse";
   EXPECT_EQ(ah_syms(), (Names{"MM"}));
-  EXPECT_EQ(total_rows(app), 1u);
+  EXPECT_EQ(total_rows(app, app.pane()), 1u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(WatchView, WatchOrderWithTheSearchNoCapAndNoPriceTest) {
   apply(app, MessageKind::Snapshot,
         {row("ZED", 5.0, 10, "Zed Mining"), row("ABC", 0.0, 99), row("MID", 2.0, 50, "Middle Corp")});
   for (const char* sym : {"ZED", "ABC", "MID", "NEVER"}) toggle_watch(app, sym);
-  app.tab = kWatchTab;
+  app.pane().tab = kWatchTab;
 
   struct Case {
     const char* search;
@@ -71,13 +71,13 @@ TEST(WatchView, WatchOrderWithTheSearchNoCapAndNoPriceTest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
-    app.search = c.search;
-    EXPECT_EQ(syms_of(get_watch_rows(app)), c.rows);
-    EXPECT_EQ(total_rows(app), c.rows.size());
-    EXPECT_EQ(view_symbols(app), c.rows);
+    app.pane().search = c.search;
+    EXPECT_EQ(syms_of(get_watch_rows(app, app.pane())), c.rows);
+    EXPECT_EQ(total_rows(app, app.pane()), c.rows.size());
+    EXPECT_EQ(view_symbols(app, app.pane()), c.rows);
   }
-  app.search.clear();
-  const std::vector<SymbolRow> rows = get_watch_rows(app);
+  app.pane().search.clear();
+  const std::vector<SymbolRow> rows = get_watch_rows(app, app.pane());
   EXPECT_EQ(rows[0], app.symbols.find("ZED"));
   SymbolRow bare;
   bare.sym = "NEVER";
@@ -101,8 +101,8 @@ TEST(WatchView, ASnapshotWithoutATrackedSymbolKeepsItsLastRowUntilItComesBackOrI
   }
   EXPECT_EQ(*tracked_row(app, "AAA"), row("AAA", 1.5, 7));
   EXPECT_FALSE(tracked_row(app, "DDD"));  // neither watched nor shown: gone
-  app.tab = kWatchTab;
-  EXPECT_EQ(syms_of(get_watch_rows(app)), (Syms{"AAA", "BBB"}));
+  app.pane().tab = kWatchTab;
+  EXPECT_EQ(syms_of(get_watch_rows(app, app.pane())), (Syms{"AAA", "BBB"}));
 
   // Back through an update: the state's row counts; the next snapshot with it drops the copy.
   apply(app, MessageKind::Update, {row("AAA", 9.0)});
@@ -124,22 +124,22 @@ TEST(WatchView, UnwatchingTheLastSymbolLeavesTheWatchViewForTheFirst) {
   App app(50);
   toggle_watch(app, "AAA");
   toggle_watch(app, "BBB");
-  app.tab = kWatchTab;
-  app.scroll = 1;
+  app.pane().tab = kWatchTab;
+  app.pane().scroll = 1;
   toggle_watch(app, "AAA");
-  EXPECT_EQ(app.tab, kWatchTab);
-  EXPECT_EQ(app.scroll, 1u);
+  EXPECT_EQ(app.pane().tab, kWatchTab);
+  EXPECT_EQ(app.pane().scroll, 1u);
   toggle_watch(app, "BBB");
-  EXPECT_EQ(app.tab, 0u);
-  EXPECT_EQ(app.scroll, 0u);
+  EXPECT_EQ(app.pane().tab, 0u);
+  EXPECT_EQ(app.pane().scroll, 0u);
 
   // Elsewhere the view stays.
   toggle_watch(app, "AAA");
-  app.tab = 3;
-  app.scroll = 2;
+  app.pane().tab = 3;
+  app.pane().scroll = 2;
   toggle_watch(app, "AAA");
-  EXPECT_EQ(app.tab, 3u);
-  EXPECT_EQ(app.scroll, 2u);
+  EXPECT_EQ(app.pane().tab, 3u);
+  EXPECT_EQ(app.pane().scroll, 2u);
 }
 
 }  // namespace

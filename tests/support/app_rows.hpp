@@ -61,9 +61,9 @@ inline void make_busy(App& app) {
   for (const char* sym : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
     add_row(app.symbols, RowFields{.sym = sym, .last = 1});
   }
-  app.tab = 1;
-  app.scroll = 2;
-  app.search = "x";
+  app.pane().tab = 1;
+  app.pane().scroll = 2;
+  app.pane().search = "x";
 }
 
 // A copy of every row of map, by symbol.

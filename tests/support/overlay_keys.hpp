@@ -6,6 +6,7 @@
 
 #include "shell/keys.hpp"
 #include "state/app.hpp"
+#include "support/key_screen.hpp"
 #include "support/app_rows.hpp"
 #include "term/event.hpp"
 
@@ -31,12 +32,12 @@ inline void expect_each_closing_key_closes(const NamedKey& opener, bool ViewStat
     SCOPED_TRACE(c.name);
     App app(50);
     make_busy(app);
-    EXPECT_FALSE(handle_key(opener.key, app, 20));
+    EXPECT_FALSE(handle_key(opener.key, app, test::screen_with_page(20)));
     ASSERT_TRUE(app.*is_open);
-    EXPECT_FALSE(handle_key(c.key, app, 20));
+    EXPECT_FALSE(handle_key(c.key, app, test::screen_with_page(20)));
     EXPECT_FALSE(app.*is_open);
-    EXPECT_EQ(app.search, "x") << "a closing key closes the overlay only";
-    EXPECT_EQ(app.scroll, 2u);
+    EXPECT_EQ(app.pane().search, "x") << "a closing key closes the overlay only";
+    EXPECT_EQ(app.pane().scroll, 2u);
   }
 }
 

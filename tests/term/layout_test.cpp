@@ -47,4 +47,35 @@ TEST(SplitVertical, ArrayFormForStructuredBindings) {
   EXPECT_EQ(rest, (Rect{0, 6, 20, 4}));
 }
 
+// Side by side the widths are shared as the heights are stacked, from the area's left edge,
+// each part keeping the area's top and height.
+TEST(SplitHorizontal, SharesTheWidthFromTheLeft) {
+  struct Case {
+    const char* name;
+    Rect area;
+    std::vector<Constraint> constraints;
+    std::vector<Rect> expected;
+  };
+  const Case cases[] = {
+      {"two even halves", {0, 6, 200, 54}, {Constraint::fill(), Constraint::fill()},
+       {{0, 6, 100, 54}, {100, 6, 100, 54}}},
+      {"three parts, the remainder to the last", {0, 6, 271, 10},
+       {Constraint::fill(), Constraint::fill(), Constraint::fill()},
+       {{0, 6, 90, 10}, {90, 6, 90, 10}, {180, 6, 91, 10}}},
+      {"fixed columns first, from an offset", {4, 1, 10, 2}, {Constraint::length(3), Constraint::fill()},
+       {{4, 1, 3, 2}, {7, 1, 7, 2}}},
+      {"too narrow: the fixed part is cut", {0, 0, 2, 5}, {Constraint::length(3), Constraint::fill()},
+       {{0, 0, 2, 5}, {2, 0, 0, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Rect> out(c.constraints.size());
+    term::split_horizontal(c.area, c.constraints, out);
+    EXPECT_EQ(out, c.expected);
+  }
+  const auto [left, right] = term::split_horizontal(Rect{0, 0, 9, 3}, {Constraint::fill(), Constraint::fill()});
+  EXPECT_EQ(left, (Rect{0, 0, 4, 3}));
+  EXPECT_EQ(right, (Rect{4, 0, 5, 3}));
+}
+
 }  // namespace

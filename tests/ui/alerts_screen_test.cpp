@@ -99,7 +99,7 @@ TEST(AlertsTable, AlertedRowsShowReversedThreeSecondsInEveryViewShowingThem) {
 
   const auto reversed_lines = [&](SteadyTime now) {
     Buffer buf = Buffer::empty(Rect{0, 0, 90, 20});
-    render_table(app, buf.area(), buf, now);
+    render_table(app, 0, buf.area(), buf, now);
     std::vector<std::string> out;
     for (std::uint16_t y = 0; y < 20; ++y) {
       bool whole = true;  // the whole line inside the box, gaps included
@@ -114,9 +114,9 @@ TEST(AlertsTable, AlertedRowsShowReversedThreeSecondsInEveryViewShowingThem) {
   using Lines = std::vector<std::string>;
   EXPECT_EQ(reversed_lines(t0 + 2999ms), (Lines{" S03   "}));
   EXPECT_EQ(reversed_lines(t0 + 3s), Lines{});
-  app.tab = kAfterHoursTab;
+  app.pane().tab = kAfterHoursTab;
   EXPECT_EQ(reversed_lines(t0 + 1s), (Lines{" S03   "}));
-  app.tab = 0;
+  app.pane().tab = 0;
   set_alerts(app, false);
   EXPECT_EQ(reversed_lines(t0 + 1s), Lines{});
 }
@@ -126,9 +126,10 @@ TEST(AlertsTable, AFrameHandsOnTheFirstTenRowsOfATableViewWhileAlertsAreOn) {
   add_twelve_rows(app);
   const auto shown_by = [&](const App& a) {
     Buffer buf = Buffer::empty(Rect{0, 0, 90, 12});  // 6 table rows fit: the top is more than what shows
-    std::optional<ShownTop> shown;
-    render_table(a, buf.area(), buf, t0, &shown);
-    return shown;
+    std::vector<ShownTop> shown;
+    render_table(a, 0, buf.area(), buf, t0, {}, &shown);
+    EXPECT_LE(shown.size(), 1u);
+    return shown.empty() ? std::nullopt : std::optional<ShownTop>(shown.front());
   };
   EXPECT_FALSE(shown_by(app)) << "alerts off";
   set_alerts(app, true);
@@ -137,11 +138,11 @@ TEST(AlertsTable, AFrameHandsOnTheFirstTenRowsOfATableViewWhileAlertsAreOn) {
   EXPECT_EQ(*top, (ShownTop{0, "", app.symbols.version(),
                             {"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S09", "S10"}}));
 
-  app.tab = 5;  // 6:HOD, ordered by hodc: S01..S12 all have 1
-  app.search = "S1";
-  app.scroll = 2;
+  app.pane().tab = 5;  // 6:HOD, ordered by hodc: S01..S12 all have 1
+  app.pane().search = "S1";
+  app.pane().scroll = 2;
   EXPECT_EQ(*shown_by(app), (ShownTop{5, "S1", app.symbols.version(), {"S10", "S11", "S12"}}));
-  app.tab = kAfterHoursTab;
+  app.pane().tab = kAfterHoursTab;
   EXPECT_FALSE(shown_by(app));
 }
 

@@ -197,13 +197,13 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
       {"age ticks", [] {}, t0_ + 400ms},
       {"a row arrives", [&] { apply_ws_message(shared_, update, reader_); app.last_message_at = t0_ + 450ms; }, t0_ + 500ms},
       {"age ticks after it", [] {}, t0_ + 550ms},  // the summary of the new rows, not the first tick's
-      {"scroll", [&] { app.scroll = 3; }, t0_ + 500ms},
+      {"scroll", [&] { app.pane().scroll = 3; }, t0_ + 500ms},
       {"help opens", [&] { app.help_open = true; }, t0_ + 600ms},
       {"age ticks under the help", [] {}, t0_ + 700ms},
       {"help closes", [&] { app.help_open = false; }, t0_ + 700ms},
-      {"search typed", [&] { app.search_mode = true; app.search = "S1"; }, t0_ + 800ms},
-      {"view changes", [&] { app.search_mode = false; app.search.clear(); app.tab = 2; }, t0_ + 900ms},
-      {"after-hours list", [&] { app.ah_rows = {AhRow{"AHX", std::nullopt, 2.0, 1.0, 100.0, 10, 20.0}}; app.tab = 8; },
+      {"search typed", [&] { app.pane().search_mode = true; app.pane().search = "S1"; }, t0_ + 800ms},
+      {"view changes", [&] { app.pane().search_mode = false; app.pane().search.clear(); app.pane().tab = 2; }, t0_ + 900ms},
+      {"after-hours list", [&] { app.ah_rows = {AhRow{"AHX", std::nullopt, 2.0, 1.0, 100.0, 10, 20.0}}; app.pane().tab = 8; },
        t0_ + 1000ms},
       {"disconnected, countdown", [&] { app.connected = false; app.retry_at = t0_ + 6s; }, t0_ + 1100ms},
       {"countdown ticks", [] {}, t0_ + 2100ms},
@@ -241,7 +241,7 @@ TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
       {"a held row changes", [&] { feed(R"({"type":"update","symbols":[)" + row + "]}"); }},
       {"held symbols leave", [&] { feed(R"({"type":"snapshot","symbols":[)" + row + "]}"); }},
       {"let go", [&] { toggle_freeze(app); }},
-      {"the view's own order", [&] { app.sorts[0] = ColumnSort{}; }},
+      {"the view's own order", [&] { app.pane().sorts[0] = ColumnSort{}; }},
   };
   EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
   for (const Step& step : steps) {
@@ -311,7 +311,7 @@ TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
   App& app = shared_.app;
   app.last_message_at.reset();  // no ticking age: what redraws here is the alerts alone
   const SteadyTime t1 = t0_ + 10s;
-  const std::string top = get_rows(app).front().sym;  // a row on screen
+  const std::string top = get_rows(app, app.pane()).front().sym;  // a row on screen
   const std::size_t top_slot = app.symbols.slot_of(top).value();
   SymbolRow higher = app.symbols.row(top_slot);
   ++higher.hodc;
@@ -382,7 +382,7 @@ TEST_F(FrameTest, DetailAndWatchListRedrawWhenTheyChangeAndIdleFramesStayIdle) {
       {"idle", [] {}, true},
       {"watched", [&] { toggle_watch(app, "S5"); }, false},
       {"moved on to the next row", [&] { move_detail(app, 1); }, false},
-      {"closed, the watch view", [&] { close_detail(app); app.tab = kWatchTab; }, false},
+      {"closed, the watch view", [&] { close_detail(app); app.pane().tab = kWatchTab; }, false},
       {"a snapshot drops the watched symbol", [&] { feed(message("snapshot", "S200", 3.0)); }, false},
       {"idle with its row dimmed", [] {}, true},
       {"unwatched", [&] { toggle_watch(app, "S5"); }, false},

@@ -43,11 +43,11 @@ TEST(RowHit, EveryCellAgreesWithTheTableRowDrawnThere) {
       row.vol = static_cast<std::int64_t>(1000 - i);
       ::tickerloom::test::add_row(shared->app.symbols, row);
     }
-    shared->app.scroll = c.scroll;
+    shared->app.pane().scroll = c.scroll;
     const Rect screen{0, 0, c.width, c.height};
     Buffer frame = Buffer::empty(screen);
     render_screen(*shared, frame, SteadyTime{});
-    const std::vector<std::string> syms = view_symbols(shared->app);
+    const std::vector<std::string> syms = view_symbols(shared->app, shared->app.pane());
 
     std::size_t hits = 0;
     for (std::uint16_t y = 0; y < c.height; ++y) {
@@ -58,7 +58,7 @@ TEST(RowHit, EveryCellAgreesWithTheTableRowDrawnThere) {
         drawn = static_cast<std::size_t>(std::find(syms.begin(), syms.end(), line.substr(4, 3)) - syms.begin());
       }
       for (std::uint16_t x = 0; x < c.width; ++x) {
-        const auto hit = row_at(screen, c.scroll, syms.size(), x, y);
+        const auto hit = row_at(shared->app, screen, syms.size(), x, y);
         const bool inside = x > 0 && x < c.width - 1;
         ASSERT_EQ(hit, inside ? drawn : std::nullopt) << "cell " << x << "," << y;
         if (hit) ++hits;

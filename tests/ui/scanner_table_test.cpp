@@ -61,7 +61,7 @@ void style_legend(Buffer& expected, std::uint16_t y, std::string_view position) 
 
 Buffer draw(const App& app, std::uint16_t width, std::uint16_t height) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, height});
-  render_table(app, buf.area(), buf, SteadyTime{});
+  render_table(app, 0, buf.area(), buf, SteadyTime{});
   return buf;
 }
 
@@ -172,7 +172,7 @@ TEST(ScannerTable, InnerHeightsThreeAndFourOnANarrowPanel) {
 
 TEST(ScannerTable, EmptyViewDrawsTheHeaderAndZeroOfZero) {
   App app(50);
-  app.tab = 5;  // 6:HOD
+  app.pane().tab = 5;  // 6:HOD
   add(app, RowFields{.sym = "FLAT", .last = 3.0, .hodc = 0});
   Buffer expected = Buffer::with_lines({
       border("┌", "┐", 90),
@@ -193,7 +193,7 @@ TEST(ScannerTable, EmptyViewDrawsTheHeaderAndZeroOfZero) {
 TEST(ScannerTable, ScrollPastTheEndShowsTheLastRowOnly) {
   App app(50);
   add_three_rows(app);
-  app.scroll = 10;
+  app.pane().scroll = 10;
   const Buffer buf = draw(app, 92, 9);
   EXPECT_EQ(row_text(buf, 4),
             boxed(" X         12.50        -       2K       -    +0.0%    12.50      12      $1K   -2500", 90));
@@ -207,8 +207,8 @@ std::string sym_of(std::size_t i) { return (i < 10 ? "S0" : "S") + std::to_strin
 
 // 50 rows S00..S49 in the "8:All" view (by symbol), a table area of 10 lines.
 void add_fifty_rows(App& app, std::size_t scroll) {
-  app.tab = 7;
-  app.scroll = scroll;
+  app.pane().tab = 7;
+  app.pane().scroll = scroll;
   for (std::size_t i = 0; i < 50; ++i) add(app, RowFields{.sym = sym_of(i), .last = 1.0 + static_cast<double>(i)});
 }
 
@@ -234,8 +234,8 @@ TEST(ScannerTable, WindowAndStripesRestartAtItsFirstRow) {
 
 TEST(ScannerTable, AfterHoursViewWithSearch) {
   App app(50);
-  app.tab = 8;
-  app.search = "abc";
+  app.pane().tab = 8;
+  app.pane().search = "abc";
   app.ah_rows = {
       AhRow{.sym = "XABCX",
             .name = std::nullopt,
@@ -286,7 +286,7 @@ TEST(ScannerTable, ControlCharactersInSymbolsAreReplaced) {
   // Each control character is one character of the padded cell and shows as U+FFFD.
   const std::string escape = "│ A" + replacement + "[2J  ";
   EXPECT_EQ(row_text(draw(app, 92, 8), 4).substr(0, escape.size()), escape);
-  app.tab = 8;
+  app.pane().tab = 8;
   const std::string csi = "│ " + replacement + "1m    ";
   EXPECT_EQ(row_text(draw(app, 92, 8), 4).substr(0, csi.size()), csi);
 }
@@ -341,7 +341,7 @@ TEST(ScannerTable, AWatchedRowsMarkMovesNoColumnAndTheWatchViewDimsARowThatLeft)
   snapshot.symbol_rows = {app.symbols.find("AAPL").value()};
   snapshot.symbol_count = 1;
   apply_message(app, snapshot);
-  app.tab = kWatchTab;
+  app.pane().tab = kWatchTab;
   const Buffer watch = draw(app, 110, 9);
   EXPECT_NE(row_text(watch, 1).find("[9:AH] [0:Watch]"), std::string::npos) << row_text(watch, 1);
   EXPECT_EQ(row_text(watch, 4).substr(0, 60), row_text(before, 5).substr(0, 60));
@@ -361,14 +361,14 @@ TEST(ScannerTable, TheAfterHoursViewMarksAWatchedSymbolAndTheWatchViewShowsItsAf
   app.ah_rows = {AhRow{.sym = "XABCX", .name = std::nullopt, .last = 4.2, .prev = 3.5, .chg = 20.0, .vol = 2'500'000,
                        .dvol = 1.05e7},
                  AhRow{.sym = "LATE", .name = std::nullopt, .last = 1.0, .prev = 1.0, .chg = 0.0, .vol = 10, .dvol = 10}};
-  app.tab = kAfterHoursTab;
+  app.pane().tab = kAfterHoursTab;
   const Buffer before = draw(app, 110, 8);
   toggle_watch(app, "LATE");
   const Buffer marked = draw(app, 110, 8);
   expect_watch_mark_only(before, marked);
 
   // In the watch view it has the after-hours figures, not dimmed: it is in the feed's list.
-  app.tab = kWatchTab;
+  app.pane().tab = kWatchTab;
   const Buffer watch = draw(app, 110, 8);
   EXPECT_EQ(row_text(watch, 4).rfind("│ LATE       1.00    +0.0%", 0), 0u) << row_text(watch, 4);
   EXPECT_EQ(watch.cell(2, 4).fg, term::colors::white);

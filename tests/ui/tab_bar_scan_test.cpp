@@ -24,7 +24,7 @@ const std::string kTabs =
 
 Buffer bar(const App& app, std::uint16_t width) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, 1});
-  render_tab_bar(app, buf.area(), buf);
+  render_tab_bar(app, app.pane(), buf.area(), buf);
   return buf;
 }
 
@@ -37,7 +37,7 @@ std::string text_of(const Buffer& buf) {
 TEST(TabBarScan, TheNoteComesBeforeFrozenAndTheFilter) {
   App app(50);
   set_scan(app, *parse_scan("rvol>=2"));
-  app.search = "aa";
+  app.pane().search = "aa";
   toggle_freeze(app);
   Buffer expected = Buffer::with_lines({kTabs + "  Scan: rvol>=2  Frozen  Filter: aa"});
   style_piece(expected, 0, "[1:Volume]", styles::kSelectedTab);
@@ -70,20 +70,20 @@ TEST(TabBarScan, PromptAndNotesInEachMode) {
     SCOPED_TRACE(c.name);
     App app(50);
     if (c.scan_in_force) set_scan(app, *parse_scan("last 2-20"));
-    app.scan_mode = c.scan_mode;
-    app.scan_text = "chg>";
-    if (c.error) app.scan_error = c.error;
-    app.search_mode = c.search_mode;
-    if (c.search_mode) app.search = "ab";
+    app.pane().scan_mode = c.scan_mode;
+    app.pane().scan_text = "chg>";
+    if (c.error) app.pane().scan_error = c.error;
+    app.pane().search_mode = c.search_mode;
+    if (c.search_mode) app.pane().search = "ab";
     EXPECT_EQ(text_of(bar(app, 200)), kTabs + c.tail);
   }
 }
 
 TEST(TabBarScan, TheErrorIsRedAndThePromptYellow) {
   App app(50);
-  app.scan_mode = true;
-  app.scan_text = "flot<2";
-  app.scan_error = "unknown field \"flot\"";
+  app.pane().scan_mode = true;
+  app.pane().scan_text = "flot<2";
+  app.pane().scan_error = "unknown field \"flot\"";
   const Buffer buf = bar(app, 160);
   const std::string text = text_of(buf);
   const std::size_t error_at = text.find("unknown");
@@ -95,9 +95,9 @@ TEST(TabBarScan, TheErrorIsRedAndThePromptYellow) {
 
 TEST(TabBarScan, LabelsGiveWaySoTheErrorIsSeenWhole) {
   App app(50);
-  app.scan_mode = true;
-  app.scan_text = "last 2-20 rvol>=2 flot<20M";
-  app.scan_error = "unknown field \"flot\"";
+  app.pane().scan_mode = true;
+  app.pane().scan_text = "last 2-20 rvol>=2 flot<20M";
+  app.pane().scan_error = "unknown field \"flot\"";
   const std::string prompt = "Scan: last 2-20 rvol>=2 flot<20M_  unknown field \"flot\"";
   struct Case {
     const char* name;
@@ -116,7 +116,7 @@ TEST(TabBarScan, LabelsGiveWaySoTheErrorIsSeenWhole) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(text_of(bar(app, c.width)), c.expected);
     // Clicks find the labels where they are drawn.
-    for (const TabLabel& label : tab_labels(app, c.width)) {
+    for (const TabLabel& label : tab_labels(app, app.pane(), c.width)) {
       EXPECT_EQ(c.expected.substr(label.begin, 2), "[" + std::to_string((label.tab + 1) % 10));
     }
   }

@@ -22,7 +22,7 @@ constexpr std::string_view kTabs =
 
 Buffer bar(const App& app, std::uint16_t width) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, 1});
-  render_tab_bar(app, buf.area(), buf);
+  render_tab_bar(app, app.pane(), buf.area(), buf);
   return buf;
 }
 
@@ -36,8 +36,8 @@ void style_tabs(Buffer& expected, std::string_view selected, const term::Style& 
 
 TEST(TabBar, SelectedViewWithFilterNote) {
   App app(50);
-  app.tab = 1;
-  app.search = "aa";
+  app.pane().tab = 1;
+  app.pane().search = "aa";
   Buffer expected = Buffer::with_lines(
       {"[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6:HOD] [7:Vol/Min] [8:All] [9:AH]  Filter: aa"});
   style_tabs(expected, "[2:Gainers]", styles::kSelectedTab);
@@ -68,8 +68,8 @@ TEST(TabBar, SearchPromptAndNothingWithoutSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    app.search = c.search;
-    app.search_mode = c.search_mode;
+    app.pane().search = c.search;
+    app.pane().search_mode = c.search_mode;
     const std::string line = std::string(kTabs) + c.tail + "   ";
     Buffer expected = Buffer::with_lines({line});
     style_tabs(expected, "[1:Volume]", styles::kSelectedTab);
@@ -96,10 +96,10 @@ TEST(TabBar, FrozenFollowsTheLabelsBeforeTheFilterNoteAndAfterThePrompt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    app.tab = 3;
-    app.search = c.search;
-    app.search_mode = c.search_mode;
-    app.frozen.emplace().tab = 3;
+    app.pane().tab = 3;
+    app.pane().search = c.search;
+    app.pane().search_mode = c.search_mode;
+    app.pane().frozen.emplace().tab = 3;
     Buffer expected = Buffer::with_lines({std::string(kTabs) + c.tail});
     style_tabs(expected, "[4:Gaps]", styles::kSelectedTab);
     style_piece(expected, 0, "Frozen", styles::kFrozenNote, 88);
@@ -109,18 +109,18 @@ TEST(TabBar, FrozenFollowsTheLabelsBeforeTheFilterNoteAndAfterThePrompt) {
     }
     EXPECT_BUFFER_EQ(expected, bar(app, expected.area().width));
     // A freeze of another view is not this one's.
-    app.frozen->tab = 2;
+    app.pane().frozen->tab = 2;
     std::string unfrozen = std::string(kTabs) + c.tail;
     unfrozen.erase(unfrozen.find("  Frozen"), 8);
     std::string text;
-    for (const term::Span& span : tab_bar_line(app).spans) text += span.content;
+    for (const term::Span& span : tab_bar_line(app, app.pane()).spans) text += span.content;
     EXPECT_EQ(text, unfrozen);
   }
 }
 
 TEST(TabBar, AfterHoursTabIsBlackOnCyan) {
   App app(50);
-  app.tab = 8;
+  app.pane().tab = 8;
   Buffer expected = Buffer::with_lines({kTabs});
   style_tabs(expected, "[9:AH]", styles::kSelectedAhTab);
   EXPECT_BUFFER_EQ(expected, bar(app, 88));
@@ -128,8 +128,8 @@ TEST(TabBar, AfterHoursTabIsBlackOnCyan) {
 
 TEST(TabBar, CutAtTheRightEnd) {
   App app(50);
-  app.tab = 0;
-  app.search = "aa";  // a note is cut at the edge with the labels; only a prompt makes them give way
+  app.pane().tab = 0;
+  app.pane().search = "aa";  // a note is cut at the edge with the labels; only a prompt makes them give way
   Buffer expected = Buffer::with_lines({"[1:Volume] [2:Ga"});
   expected.set_style(Rect{0, 0, 10, 1}, styles::kSelectedTab);
   expected.set_style(Rect{11, 0, 5, 1}, styles::kMuted);
@@ -161,9 +161,9 @@ TEST(TabBar, ASearchTypedIsSeenWholeTheLabelsShrinkingThenGoing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    app.tab = c.tab;
-    app.search_mode = true;
-    app.search = c.search;
+    app.pane().tab = c.tab;
+    app.pane().search_mode = true;
+    app.pane().search = c.search;
     Buffer expected = Buffer::empty(Rect{0, 0, c.width, 1});
     expected.set_string(0, 0, c.expected, term::Style());
     std::size_t at = 0;  // the labels, each in its style, from the left
@@ -176,7 +176,7 @@ TEST(TabBar, ASearchTypedIsSeenWholeTheLabelsShrinkingThenGoing) {
     style_piece(expected, 0, "Search: " + c.search + "_", styles::kYellow);
     EXPECT_BUFFER_EQ(expected, bar(app, c.width));
     // Clicks find the labels where they are drawn, shrunk ones included.
-    for (const TabLabel& label : tab_labels(app, c.width)) {
+    for (const TabLabel& label : tab_labels(app, app.pane(), c.width)) {
       const std::string digit = std::to_string((label.tab + 1) % 10);
       EXPECT_EQ(c.expected.substr(label.begin, label.end - label.begin).substr(0, 2), "[" + digit);
       EXPECT_EQ(c.expected[label.end - 1], ']');
@@ -187,12 +187,12 @@ TEST(TabBar, ASearchTypedIsSeenWholeTheLabelsShrinkingThenGoing) {
 TEST(TabBar, AShrunkLabelIsClickedWhereItIsDrawnAndTheWatchTabShrinksToZero) {
   App app(50);
   toggle_watch(app, "X");
-  app.search_mode = true;
-  app.search = "nvda";
+  app.pane().search_mode = true;
+  app.pane().search = "nvda";
   // 98 cells of labels with the watch tab: at 90, the five after [5:Active] shrink.
   EXPECT_EQ(test::row_text(bar(app, 90), 0),
             "[1:Volume] [2:Gainers] [3:Losers] [4:Gaps] [5:Active] [6] [7] [8] [9] [0]  Search: nvda_  ");
-  const std::vector<TabLabel> labels = tab_labels(app, 90);
+  const std::vector<TabLabel> labels = tab_labels(app, app.pane(), 90);
   ASSERT_EQ(labels.size(), 10u);
   const TabLabel expected[] = {{4, 43, 53}, {5, 54, 57}, {6, 58, 61}, {7, 62, 65}, {8, 66, 69}, {kWatchTab, 70, 73}};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -205,25 +205,25 @@ TEST(TabBar, AShrunkLabelIsClickedWhereItIsDrawnAndTheWatchTabShrinksToZero) {
 
 TEST(TabBar, TheWatchTabFollowsTheAfterHoursTabWhileASymbolIsWatched) {
   App app(50);
-  app.search = "aa";
+  app.pane().search = "aa";
   EXPECT_EQ(test::row_text(bar(app, 110), 0), std::string(kTabs) + "  Filter: aa" + std::string(10, ' '));
   for (std::size_t tab : {std::size_t{0}, kWatchTab}) {
     SCOPED_TRACE(tab);
     toggle_watch(app, "X");
-    app.tab = tab;
+    app.pane().tab = tab;
     Buffer expected = Buffer::with_lines({std::string(kTabs) + " [0:Watch]  Filter: aa"});
     style_tabs(expected, tab == 0 ? "[1:Volume]" : "", styles::kSelectedTab);
     style_piece(expected, 0, "[0:Watch]", tab == kWatchTab ? styles::kSelectedTab : styles::kMuted);
     style_piece(expected, 0, "Filter: aa", styles::kCyan);
     EXPECT_BUFFER_EQ(expected, bar(app, expected.area().width));
-    const std::vector<TabLabel> labels = tab_labels(app);
+    const std::vector<TabLabel> labels = tab_labels(app, app.pane());
     ASSERT_EQ(labels.size(), 10u);
     EXPECT_EQ(labels.back().tab, kWatchTab);
     EXPECT_EQ(labels.back().begin, kTabs.size() + 1);
     EXPECT_EQ(labels.back().end, kTabs.size() + 10);
     toggle_watch(app, "X");  // the last one: the tab goes, and with it the watch view
-    EXPECT_EQ(tab_labels(app).size(), 9u);
-    EXPECT_EQ(app.tab, 0u);
+    EXPECT_EQ(tab_labels(app, app.pane()).size(), 9u);
+    EXPECT_EQ(app.pane().tab, 0u);
   }
 }
 

@@ -66,9 +66,9 @@ TEST(TabHit, EveryBarCellAgreesWithTheDrawnBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto shared = make_shared_state(50);
-    shared->app.tab = c.tab;
-    shared->app.search_mode = c.search_mode;
-    shared->app.search = c.search;
+    shared->app.pane().tab = c.tab;
+    shared->app.pane().search_mode = c.search_mode;
+    shared->app.pane().search = c.search;
     Buffer frame = Buffer::empty(Rect{0, 0, c.width, 20});
     render_screen(*shared, frame, SteadyTime{});
 

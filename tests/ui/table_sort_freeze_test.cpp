@@ -25,7 +25,7 @@ using test::RowFields;
 
 Buffer draw(const App& app, std::uint16_t width, std::uint16_t height) {
   Buffer buf = Buffer::empty(Rect{0, 0, width, height});
-  render_table(app, buf.area(), buf, SteadyTime{});
+  render_table(app, 0, buf.area(), buf, SteadyTime{});
   return buf;
 }
 
@@ -86,7 +86,7 @@ TEST(SortedTable, TheHeaderLineMovesNoColumnAndTheRowsFollowTheSort) {
   EXPECT_TRUE(row_text(buf, 6).starts_with("│ NONE ")) << row_text(buf, 6);
   for (std::uint16_t x = 1; x <= 90; ++x) EXPECT_EQ(buf.cell(x, 3).fg, term::colors::white) << x;
 
-  app.tab = 8;  // its own sort: none yet
+  app.pane().tab = 8;  // its own sort: none yet
   EXPECT_EQ(row_text(draw(app, 92, 9), 3), test::boxed(" Sym     Last     Chg%     Prev     Vol      $Vol   ", 90));
 }
 

@@ -417,7 +417,7 @@ TEST(Themes, TheDetailInEachTheme) {
 TEST(Themes, ThePlainThemeMarksChangesInTheAfterHoursTableAndTheAlertLog) {
   App app(50);
   app.look = look_of(Theme::Plain);
-  app.tab = kAfterHoursTab;
+  app.pane().tab = kAfterHoursTab;
   app.ah_rows = {AhRow{.sym = "UP", .name = std::nullopt, .last = 2, .prev = 1, .chg = 100, .vol = 1, .dvol = 1},
                  AhRow{.sym = "DN", .name = std::nullopt, .last = 1, .prev = 2, .chg = -50, .vol = 1, .dvol = 1},
                  AhRow{.sym = "FLAT", .name = std::nullopt, .last = 1, .prev = 1, .chg = 0, .vol = 1, .dvol = 1}};
@@ -458,7 +458,7 @@ TEST(Themes, TheNoteNamesTheThemeOnTheTabBarForThreeSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     App app(50);
-    app.tab = 7;  // [8:All], which the narrow bar's note covers
+    app.pane().tab = 7;  // [8:All], which the narrow bar's note covers
     cycle_theme(app.look, kT0);
     if (c.stripe_key) toggle_stripe_form(app.look, kT0);
     const auto bar_at = [&](SteadyTime now) {
@@ -479,7 +479,7 @@ TEST(Themes, TheNoteNamesTheThemeOnTheTabBarForThreeSeconds) {
     const Buffer gone = bar_at(kT0 + 3s);
     EXPECT_EQ(row_text(gone, 7).find("Theme"), std::string::npos) << row_text(gone, 7);
     // A search typed within the 3 s has the line to itself.
-    app.search_mode = true;
+    app.pane().search_mode = true;
     const Buffer typing = bar_at(kT0 + 1s);
     EXPECT_EQ(row_text(typing, 7).find("Theme"), std::string::npos) << row_text(typing, 7);
   }
