@@ -19,6 +19,7 @@
 #include "state/app_alerts.hpp"
 #include "state/app_detail.hpp"
 #include "state/app_watch.hpp"
+#include "state/panes.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "support/app_rows.hpp"
@@ -242,6 +243,38 @@ TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
       {"held symbols leave", [&] { feed(R"({"type":"snapshot","symbols":[)" + row + "]}"); }},
       {"let go", [&] { toggle_freeze(app); }},
       {"the view's own order", [&] { app.pane().sorts[0] = ColumnSort{}; }},
+  };
+  EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_NE(frame(t0_ + 300ms), kHide);
+    const ScreenModel expected = whole(t0_ + 300ms);
+    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+    EXPECT_EQ(frame(t0_ + 300ms), kHide);
+  }
+}
+
+// The memo compares every pane's view: a change to a pane without the focus redraws as a change
+// to the focused one does, and the frame after it writes nothing.
+TEST_F(FrameTest, AChangeInAnyPaneRedrawsOnceThenIdle) {
+  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+  ASSERT_TRUE(created);
+  terminal_.emplace(std::move(*created));
+  resize({180, 30});
+  App& app = shared_.app;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"split", [&] { set_layout(app, PaneLayout::TwoSideBySide); }},
+      {"the other pane scrolls", [&] { app.panes[1].scroll = 4; }},
+      {"the other pane's search", [&] { app.panes[1].search = "S1"; }},
+      {"the other pane's sort", [&] { app.panes[1].sorts[1] = ColumnSort{SortColumn::Last, true}; }},
+      {"the focus moves", [&] { focus_pane(app, 1); }},
+      {"the detail over the focused pane", [&] { open_detail(app, "S3"); }},
+      {"joined", [&] { close_detail(app); set_layout(app, PaneLayout::One); }},
   };
   EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
   for (const Step& step : steps) {
