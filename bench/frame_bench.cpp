@@ -1,5 +1,5 @@
-// Building a whole frame (summary + scanner panel) on a 200x60 terminal, and the bytes the
-// diff writer sends when one row's price changes.
+// Building a whole frame (summary + scanner panel) on a 200x60 terminal, and on 300x80 with the
+// panel in one or three panes, and the bytes the diff writer sends when one row's price changes.
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "state/app.hpp"
+#include "state/panes.hpp"
 #include "state/summary.hpp"
 #include "state/views.hpp"
 #include "term/buffer.hpp"
 #include "term/diff.hpp"
 #include "term/terminal.hpp"
 #include "ui/frame.hpp"
+#include "ui/pane_layout.hpp"
 #include "ui/screen.hpp"
 #include "ui/theme.hpp"
 
@@ -113,6 +115,31 @@ BENCHMARK(BM_Frame)
     ->Args({10000, 8})
     ->Unit(benchmark::kMicrosecond);
 
+// The layout of arg panes: one pane, or three side by side.
+tickerloom::PaneLayout panes_layout(std::int64_t panes) {
+  return panes == 3 ? tickerloom::PaneLayout::ThreeSideBySide : tickerloom::PaneLayout::One;
+}
+
+// A whole frame on 300x80 at 10,000 symbols after one row changed, with the table panel in
+// one pane (the volume view) or in three (volume, gainers, losers): each pane's rows are
+// selected, formatted and drawn.
+void BM_FramePanes(benchmark::State& state) {
+  auto shared = market(10000, 0);
+  tickerloom::set_layout(shared->app, panes_layout(state.range(0)));
+  term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, 300, 80});
+  if (!tickerloom::ui::layout_fits(shared->app.layout, frame.area())) state.SkipWithError("the layout does not fit");
+  tickerloom::SymbolRow row = shared->app.symbols.row(0);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    row.vol += 1;
+    shared->app.symbols.update_rows(std::span(&row, 1));
+    frame.reset();
+    tickerloom::ui::render_screen(*shared, frame, now);
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+BENCHMARK(BM_FramePanes)->ArgName("panes")->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 // Frames as the program's loop draws them, onto a terminal writing to /dev/null: with nothing
 // changed since the frame before (arg 0), and with only the feed's age ticking (arg 1).
 void BM_LoopFrame(benchmark::State& state) {
@@ -139,12 +166,13 @@ BENCHMARK(BM_LoopFrame)->ArgName("age_ticks")->Arg(0)->Arg(1)->Unit(benchmark::k
 
 // The market open as the loop sees it: before each frame an update of 500 of the 10,000 rows
 // with new prices and volumes (outside the timing), so the Volume view re-orders and most
-// cells change; then the whole frame onto a terminal of columns x rows writing to /dev/null.
-// Reports the bytes a frame writes.
+// cells change; then the whole frame onto a terminal of columns x rows, in one or three panes,
+// writing to /dev/null. Reports the bytes a frame writes.
 void BM_OpenFrame(benchmark::State& state) {
   const auto columns = static_cast<std::uint16_t>(state.range(0));
   const auto rows = static_cast<std::uint16_t>(state.range(1));
   auto shared = market(10000, 0);
+  tickerloom::set_layout(shared->app, panes_layout(state.range(2)));
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   auto terminal =
       term::Terminal::create(null_fd, [=] { return Result<term::Size>(term::Size{columns, rows}); });
@@ -171,7 +199,12 @@ void BM_OpenFrame(benchmark::State& state) {
   }
   ::close(null_fd);
 }
-BENCHMARK(BM_OpenFrame)->ArgNames({"columns", "rows"})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFrame)
+    ->ArgNames({"columns", "rows", "panes"})
+    ->Args({200, 60, 1})
+    ->Args({400, 120, 1})
+    ->Args({300, 80, 3})
+    ->Unit(benchmark::kMicrosecond);
 
 // A whole frame of 400x120 as BM_Frame builds it, in a look: the default (0), whose cells the
 // look's pass never visits, the light theme (1), the light theme with ASCII lines (2), and the
