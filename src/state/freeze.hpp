@@ -1,5 +1,5 @@
 #pragma once
-// A frozen table: the rows of the view on screen held in their set and order while their
+// A frozen table: the rows of a pane's view held in their set and order while their
 // values keep following the feed; a row whose symbol leaves keeps its last values.
 
 #include <cstddef>
@@ -32,7 +32,7 @@ struct FrozenTable {
   bool operator==(const FrozenTable&) const = default;
 };
 
-// The frozen table of view's view on screen, or null when that view is not frozen.
+// The frozen table of view, or null while the view it shows is not frozen.
 const FrozenTable* frozen_table(const TableView& view);
 
 // Freezes the table of the focused pane's view as it shows now: its rows (view filter, search

@@ -1,5 +1,5 @@
 #pragma once
-// The key legend line at the bottom of the scanner panel.
+// The key legend line at the bottom of a table pane.
 
 #include <cstddef>
 #include <string>
@@ -17,7 +17,7 @@ std::string position_text(std::size_t scroll, std::size_t count);
 term::Line footer_line(std::size_t scroll, std::size_t count);
 
 // Draws the legend on the first line of area, cut at its right end. scroll is App::scroll as
-// stored (not clamped), count the number of rows of the current view.
+// stored (not clamped), count the number of rows of the pane's view.
 void render_footer(std::size_t scroll, std::size_t count, term::Rect area, term::Buffer& buf);
 
 }  // namespace tickerloom::ui
