@@ -79,14 +79,23 @@ std::optional<SymbolRow> SymbolMap::find(std::string_view sym) const {
 }
 
 void SymbolMap::row_into(std::size_t slot, SymbolRow& out) const {
-  const Stored& s = stored_[slot];
-  const ViewColumns& c = columns_;
-  out.sym.assign(sym(slot));
+  figures_into(slot, out);
   if (const std::optional<std::string_view> n = name(slot)) {
     assign_text(out.name, *n);
   } else {
     out.name.reset();
   }
+  if (columns_.sector[slot] == kNoSector) {
+    out.sector.reset();
+  } else {
+    assign_text(out.sector, sectors_[columns_.sector[slot]]);
+  }
+}
+
+void SymbolMap::figures_into(std::size_t slot, SymbolRow& out) const {
+  const Stored& s = stored_[slot];
+  const ViewColumns& c = columns_;
+  out.sym.assign(sym(slot));
   out.last = c.last[slot];
   switch (c.has_chg[slot]) {
     case kChgAbsent:
@@ -110,11 +119,6 @@ void SymbolMap::row_into(std::size_t slot, SymbolRow& out) const {
   out.hodc = c.hodc[slot];
   out.dvol = c.dvol[slot];
   out.mcap = (s.present & kHasMcap) != 0 ? std::optional<double>(s.mcap) : std::nullopt;
-  if (c.sector[slot] == kNoSector) {
-    out.sector.reset();
-  } else {
-    assign_text(out.sector, sectors_[c.sector[slot]]);
-  }
   out.tc = c.tc[slot];
   out.vpm = c.vpm[slot];
 }

@@ -93,6 +93,9 @@ class SymbolMap {
   }
   // The same, written over out, whose strings keep their storage.
   void row_into(std::size_t slot, SymbolRow& out) const;
+  // The same but for the name and the sector, which out keeps as it holds them: what a table
+  // shows of the row, without reading the texts kept apart from the figures.
+  void figures_into(std::size_t slot, SymbolRow& out) const;
   // The symbol of the row in slot; valid until the map changes.
   std::string_view sym(std::size_t slot) const { return table_.sym(stored_[slot].id); }
   // The id of the symbol of the row in slot.

@@ -220,6 +220,17 @@ std::vector<SymbolRow> get_rows(const App& app, const TableView& view) {
                                     view.sorts[view.tab]);
 }
 
+std::vector<SymbolRow> table_rows(const App& app, const TableView& view) {
+  if (frozen_table(view) != nullptr) return copies_of(held_rows(view));
+  const SymbolMap& map = app.symbols;
+  const auto figures = [&map](std::size_t slot) {
+    SymbolRow row;
+    map.figures_into(slot, row);
+    return row;
+  };
+  return copies_in_order<SymbolRow>(own_slots(app, view), figures, view.sorts[view.tab]);
+}
+
 std::vector<AhRow> get_ah_rows(const App& app, const TableView& view) {
   if (frozen_table(view) != nullptr) return copies_of(held_ah_rows(view));
   return copies_in_order<AhRow>(own_ah_positions(app, view),

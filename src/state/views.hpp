@@ -77,6 +77,12 @@ std::vector<AhRow> get_ah_rows(const App& app, const TableView& view);
 // re-ordered by its column sort.
 std::vector<SymbolRow> watch_view_rows(const App& app, const TableView& view);
 
+// The rows get_rows gives (views 0..7) as a table draws them: those copied from the map lack
+// their name and sector (absent), which the table does not show. The map keeps those texts
+// apart from the figures; reading them for every row drawn took a tenth of the client's time
+// with three panes at the market open.
+std::vector<SymbolRow> table_rows(const App& app, const TableView& view);
+
 // How many rows view shows: get_rows' length for tab 0..7, get_ah_rows' for tab 8 and
 // watch_view_rows' for tab 9. Counts without copying or sorting where it can.
 std::size_t total_rows(const App& app, const TableView& view);

@@ -224,7 +224,7 @@ void render_table(const App& app, std::size_t pane, term::Rect area, term::Buffe
         window_table(rows, view.scroll, table_area.height, kSymbolColumns, styles::kHeader, sort, format, highlighted),
         table_area, buf);
   } else {
-    const std::vector<SymbolRow> rows = get_rows(app, view);
+    const std::vector<SymbolRow> rows = table_rows(app, view);
     count = rows.size();
     // A frozen table's row whose symbol left shows dimmed, whether watched or not.
     const bool frozen = frozen_table(view) != nullptr;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "state/column_sort.hpp"
+#include "state/freeze.hpp"
 #include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 
@@ -283,6 +285,43 @@ TEST(ViewSearch, MatchesSymbolAsReceivedOrUpperCasedName) {
     EXPECT_EQ(syms(get_rows(app, app.pane())), c.expected);
     EXPECT_EQ(total_rows(app, app.pane()), c.expected.size());
   }
+}
+
+// What the table draws is get_rows' rows, whatever the view, search and sort, but for the names
+// and sectors of rows copied from the map; a frozen table's held rows keep theirs.
+TEST(TableRows, AreGetRowsWithoutTheNamesAndSectorsTheTableDoesNotShow) {
+  App app(20);
+  for (int i = 0; i < 40; ++i) {
+    SymbolRow r = make_row("S" + std::to_string(i), 1.0 + i % 9);
+    r.name = "Name of " + std::to_string(i) + " Incorporated";
+    r.sector = i % 3 ? "Consumer Discretionary" : "Energy";
+    r.chg = i % 5 - 2.0;
+    r.rvol = 0.1 * i;
+    r.vol = 100 * (i % 7);
+    r.hodc = static_cast<std::uint32_t>(i % 4);
+    add(app, r);
+  }
+  for (const char* search : {"", "1", "incorp"}) {
+    for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
+      for (const ColumnSort sort : {ColumnSort{}, ColumnSort{SortColumn::RVol, true}}) {
+        SCOPED_TRACE(std::string(VIEWS[tab].label) + " search '" + search + "'");
+        app.pane().tab = tab;
+        app.pane().search = search;
+        app.pane().sorts[tab] = sort;
+        std::vector<SymbolRow> expected = get_rows(app, app.pane());
+        for (SymbolRow& row : expected) {
+          row.name.reset();
+          row.sector.reset();
+        }
+        EXPECT_EQ(table_rows(app, app.pane()), expected);
+      }
+    }
+  }
+  app.pane().search.clear();
+  app.pane().tab = 0;
+  freeze(app);
+  ASSERT_TRUE(table_rows(app, app.pane()).front().name);
+  EXPECT_EQ(table_rows(app, app.pane()), get_rows(app, app.pane()));
 }
 
 TEST(AfterHoursRows, SearchOnlyInListOrderWithoutCapOrPriceTest) {
