@@ -228,7 +228,9 @@ void BM_ViewPlaces(benchmark::State& state) {
   App app(50);
   load_market(app, false, WallTime{});
   for (auto _ : state) {
-    for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) benchmark::DoNotOptimize(view_place(app, app.pane(), tab, "S04242"));
+    for (std::size_t tab = 0; tab < VIEWS.size(); ++tab) {
+      benchmark::DoNotOptimize(view_place(app, app.pane(), tab, "S04242"));
+    }
   }
 }
 BENCHMARK(BM_ViewPlaces)->Unit(benchmark::kMicrosecond);

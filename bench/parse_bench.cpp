@@ -210,7 +210,8 @@ void BM_GetRows(benchmark::State& state) {
   app.pane().tab = static_cast<std::size_t>(state.range(1));
   const char* searches[] = {"", "zq", "corp"};
   app.pane().search = searches[state.range(2)];
-  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + (app.pane().search.empty() ? "" : " /" + app.pane().search));
+  const TableView& view = app.pane();
+  state.SetLabel(std::string(VIEWS[view.tab].label) + (view.search.empty() ? "" : " /" + view.search));
   for (auto _ : state) {
     auto rows = get_rows(app, app.pane());
     benchmark::DoNotOptimize(rows);
@@ -266,7 +267,8 @@ void BM_TotalRows(benchmark::State& state) {
   App& app = state_with(static_cast<std::size_t>(state.range(0))).app;
   app.pane().tab = static_cast<std::size_t>(state.range(1));
   app.pane().search = state.range(2) ? "zq" : "";
-  state.SetLabel(std::string(VIEWS[app.pane().tab].label) + (app.pane().search.empty() ? "" : " /" + app.pane().search));
+  const TableView& view = app.pane();
+  state.SetLabel(std::string(VIEWS[view.tab].label) + (view.search.empty() ? "" : " /" + view.search));
   for (auto _ : state) benchmark::DoNotOptimize(total_rows(app, app.pane()));
 }
 BENCHMARK(BM_TotalRows)->ArgsProduct({{10000}, {0, 1, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);

@@ -198,7 +198,9 @@ bool closes_overlay(const term::KeyEvent& key, char32_t opener) {
 // The lines of a screen an overlay scrolls within: its own, but at least too_low, the fewest that
 // show the overlay's border and one line to scroll, so that every line stays reachable; the
 // overlays clamp to the real screen as well.
-std::size_t overlay_rows(term::Rect screen, std::size_t too_low) { return std::max<std::size_t>(screen.height, too_low); }
+std::size_t overlay_rows(term::Rect screen, std::size_t too_low) {
+  return std::max<std::size_t>(screen.height, too_low);
+}
 
 // Where a scroll key moves an overlay's first line from scroll, page lines showing at once and
 // limit the largest first line; none for any other key. Steps start from the first line on
@@ -245,7 +247,9 @@ std::size_t scroll_down(const App& app, const TableView& view, std::size_t lines
   return std::min(view.scroll + lines, row_limit(app, view, page_size));
 }
 
-std::size_t scroll_up(const TableView& view, std::size_t lines) { return view.scroll > lines ? view.scroll - lines : 0; }
+std::size_t scroll_up(const TableView& view, std::size_t lines) {
+  return view.scroll > lines ? view.scroll - lines : 0;
+}
 
 bool handle_key(const term::KeyEvent& key, App& app, term::Rect screen, SteadyTime now) {
   if (app.help_open) {

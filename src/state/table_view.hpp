@@ -21,7 +21,7 @@ struct TableView {
   bool search_mode = false;    // true while the user types the search text
   std::array<ColumnSort, 10> sorts{};  // each view's column sort, by tab (0..9)
   std::optional<FrozenTable> frozen;   // the held rows of view tab while its table is frozen
-  std::optional<Scan> scan;            // the trader's scan narrowing views 0..7 (never one without conditions; set_scan)
+  std::optional<Scan> scan;            // the scan narrowing views 0..7 (never one without conditions; set_scan)
   bool scan_mode = false;              // true while the user types a scan
   std::string scan_text;               // the scan as typed at the prompt
   std::optional<std::string> scan_error;  // why the typed scan does not read, shown once Enter tried it
