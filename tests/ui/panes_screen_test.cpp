@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "state/app_detail.hpp"
+#include "state/look.hpp"
 #include "state/panes.hpp"
 #include "state/views.hpp"
 #include "support/buffer_assert.hpp"
@@ -19,6 +21,7 @@
 #include "ui/screen_test_support.hpp"
 #include "ui/styles.hpp"
 #include "ui/tab_bar.hpp"
+#include "ui/theme.hpp"
 
 namespace tickerloom::ui {
 namespace panes_screen_test {
@@ -199,6 +202,27 @@ TEST(PanesScreen, OnePaneKeepsTheTerminalsBorderColoursAfterAJoin) {
   render_screen_locked(app, joined, SteadyTime{});
   const Buffer never_split = one_pane_screen(app, app.pane(), 180, 30, false);
   EXPECT_BUFFER_EQ(never_split, joined);
+}
+
+TEST(PanesScreen, TheLooksNoteShowsOnTheFocusedPanesBarAlone) {
+  App app(50);
+  two_panes(app);  // pane 1 focused
+  const SteadyTime now = SteadyTime{} + std::chrono::seconds(100);
+  cycle_theme(app.look, now);
+  const std::string note = look_note_text(app.look);
+  const auto bar_at = [&](SteadyTime at) {
+    Buffer frame = Buffer::empty(Rect{0, 0, 220, 30});
+    render_screen_locked(app, frame, at);
+    return row_text(frame, 7);
+  };
+  std::string bar = bar_at(now);
+  const std::size_t between = bar.find("││");
+  EXPECT_GT(bar.find(note), between) << bar;
+  EXPECT_NE(bar.find(note), std::string::npos) << bar;
+  focus_pane(app, 0);
+  bar = bar_at(now);
+  EXPECT_LT(bar.find(note), bar.find("││")) << bar;
+  EXPECT_EQ(bar.find(note, bar.find("││")), std::string::npos) << bar;
 }
 
 TEST(PanesScreen, ALayoutThatDoesNotFitDrawsTheFocusedPaneAlone) {
