@@ -67,6 +67,8 @@ std::vector<term::Line> help_lines() {
       entry("  in detail", "↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close"),
       entry("f", "scan views 1-8: last 2-20 rvol>=2; ↑↓ earlier; empty clears"),
       entry("Space s S", "freeze the rows (again: let go); s sort by next column ▼, S ▲"),
+      entry("p Tab click", "panes: p splits the table (2-3 side by side, 2 stacked, 1)"),
+      entry("  in panes", "each keeps view, search, scan, sort, freeze; Tab/click focus"),
       entry("? q Ctrl-C", "this help (?, Esc or q closes it); q or Ctrl-C quits"),
       entry("  in help", "↑↓ k j a line, PgUp PgDn a page, once taller than the screen"),
       entry("a", "alerts on or off: bell, row reversed 3 s, border text 30 s"),

@@ -158,6 +158,8 @@ const std::vector<std::string> kHelpText = {
     "    in detail  ↑↓ k j previous/next row; w watch/unwatch; Enter Esc q close",
     "  f            scan views 1-8: last 2-20 rvol>=2; ↑↓ earlier; empty clears",
     "  Space s S    freeze the rows (again: let go); s sort by next column ▼, S ▲",
+    "  p Tab click  panes: p splits the table (2-3 side by side, 2 stacked, 1)",
+    "    in panes   each keeps view, search, scan, sort, freeze; Tab/click focus",
     "  ? q Ctrl-C   this help (?, Esc or q closes it); q or Ctrl-C quits",
     "    in help    ↑↓ k j a line, PgUp PgDn a page, once taller than the screen",
     "  a            alerts on or off: bell, row reversed 3 s, border text 30 s",
