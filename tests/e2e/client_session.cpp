@@ -24,12 +24,6 @@ long long ms_between(const tickerloom::test::SimLine& a, const tickerloom::test:
   return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
 }
 
-std::string feed_message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 void ClientOnQuietSim::start_with(const std::vector<std::string>& rows) {
   sim_ = tickerloom::test::SimProcess::start(tickerloom::test::kQuietMarket);
   ASSERT_TRUE(sim_);

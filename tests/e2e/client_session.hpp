@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/tmux_session.hpp"
+#include "support/feed_message.hpp"
 #include "support/sim_process.hpp"
 
 namespace e2e {
@@ -31,8 +32,7 @@ void quit(const TmuxSession& s);
 // Milliseconds between two simulator lines.
 long long ms_between(const tickerloom::test::SimLine& a, const tickerloom::test::SimLine& b);
 
-// A feed message of type ("snapshot", "update", "afterhours") holding rows, each a JSON object.
-std::string feed_message(const std::string& type, const std::vector<std::string>& rows);
+using tickerloom::test::feed_message;
 
 // A quiet simulator and the client connected to it in a 120x30 pane, for tests that send the
 // rows they look at. A test's SetUp calls start_with; TearDown closes what a test left open

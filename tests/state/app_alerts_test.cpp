@@ -14,9 +14,12 @@
 #include "state/parse.hpp"
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
+#include "support/feed_message.hpp"
 
 namespace tickerloom {
 namespace app_alerts_test {
+
+using test::feed_message;
 
 using namespace std::chrono_literals;
 
@@ -28,15 +31,9 @@ std::string row(const std::string& sym, int hodc, double hod = 11.0, long vol = 
          R"(,"dvol":1000,"tc":5,"vpm":2})";
 }
 
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 class AppAlerts : public ::testing::Test {
  protected:
-  void SetUp() override { apply(message("snapshot", {row("AAA", 1), row("BBB", 1)}), t0); }
+  void SetUp() override { apply(feed_message("snapshot", {row("AAA", 1), row("BBB", 1)}), t0); }
 
   void apply(const std::string& text, SteadyTime when) {
     ASSERT_TRUE(reader.read(text)) << text;
@@ -55,11 +52,11 @@ class AppAlerts : public ::testing::Test {
 using Names = std::vector<std::string>;
 
 TEST_F(AppAlerts, UpdatesRaiseNewHighsOnlyWhileAlertsAreOn) {
-  apply(message("update", {row("AAA", 2)}), t0 + 1s);
+  apply(feed_message("update", {row("AAA", 2)}), t0 + 1s);
   EXPECT_TRUE(app.alerts.log().empty()) << "off at start";
 
   set_alerts(app, true);
-  apply(message("update", {row("AAA", 3), row("BBB", 1, 12.0), row("NEW", 9)}), t0 + 2s);
+  apply(feed_message("update", {row("AAA", 3), row("BBB", 1, 12.0), row("NEW", 9)}), t0 + 2s);
   // AAA's count rose and BBB's high; NEW replaces no row, so it has no high to break.
   EXPECT_EQ(logged(), (Names{"BBB new high", "AAA new high"}));
   const Alert& aaa = app.alerts.log().back();
@@ -70,7 +67,7 @@ TEST_F(AppAlerts, UpdatesRaiseNewHighsOnlyWhileAlertsAreOn) {
   EXPECT_EQ(app.symbols.find("AAA").value().hodc, 3u) << "the update still applies";
 
   set_alerts(app, false);
-  apply(message("update", {row("NEW", 10)}), t0 + 3s);
+  apply(feed_message("update", {row("NEW", 10)}), t0 + 3s);
   EXPECT_EQ(app.alerts.log().size(), 2u);
 }
 
@@ -78,7 +75,7 @@ TEST_F(AppAlerts, ASnapshotNeverAlertsAndStartsTheTopRowsAfresh) {
   set_alerts(app, true);
   ASSERT_FALSE(check_shown_top(app, {ShownTop{0, "", app.symbols.version(), {"AAA"}}}, AlertTime{t0, ""}));
 
-  apply(message("snapshot", {row("AAA", 7, 20.0), row("BBB", 7, 20.0), row("CCC", 7)}), t0 + 1s);
+  apply(feed_message("snapshot", {row("AAA", 7, 20.0), row("BBB", 7, 20.0), row("CCC", 7)}), t0 + 1s);
   EXPECT_TRUE(app.alerts.log().empty());
   EXPECT_FALSE(app.alerts.take_bell(t0 + 1s));
   // The first top rows after the snapshot are a baseline, though BBB and CCC are new in them.
@@ -114,7 +111,7 @@ TEST_F(AppAlerts, TopRowsOfOtherRowsOrAnotherViewArePassedOver) {
 
 TEST_F(AppAlerts, TurningAlertsOffEndsTheMarksAndOnStartsTheTopRowsAfresh) {
   set_alerts(app, true);
-  apply(message("update", {row("AAA", 2)}), t0 + 1s);
+  apply(feed_message("update", {row("AAA", 2)}), t0 + 1s);
   ASSERT_TRUE(row_highlighted(app, "AAA", t0 + 1s));
   const AlertDisplay on = alert_display(app, t0 + 1s);
   EXPECT_TRUE(on.on_border);
@@ -189,17 +186,17 @@ TEST(AppAlertsLog, NewAlertsKeepWhatAScrolledLogShowsAndReachALogAtItsTop) {
     SCOPED_TRACE(c.name);
     App app(50);
     MessageReader reader;
-    ASSERT_TRUE(reader.read(message("snapshot", numbered_rows(0, c.logged + 2, 1))));
+    ASSERT_TRUE(reader.read(feed_message("snapshot", numbered_rows(0, c.logged + 2, 1))));
     apply_message(app, reader.message(), AlertTime{t0, ""});
     set_alerts(app, true);
-    ASSERT_TRUE(reader.read(message("update", numbered_rows(0, c.logged, 2))));
+    ASSERT_TRUE(reader.read(feed_message("update", numbered_rows(0, c.logged, 2))));
     apply_message(app, reader.message(), AlertTime{t0 + 1s, ""});
     ASSERT_EQ(app.alerts.log().size(), static_cast<std::size_t>(c.logged));
     app.alert_log_open = c.open;
     app.alert_log_scroll = c.scroll;
     const std::string at_scroll = app.alerts.log()[c.scroll].sym;
 
-    ASSERT_TRUE(reader.read(message("update", numbered_rows(c.logged, c.logged + 2, 2))));
+    ASSERT_TRUE(reader.read(feed_message("update", numbered_rows(c.logged, c.logged + 2, 2))));
     apply_message(app, reader.message(), AlertTime{t0 + 2s, ""});
     EXPECT_EQ(app.alert_log_scroll, c.expected);
     if (c.open && c.scroll > 0 && c.logged < 100) {
@@ -210,10 +207,10 @@ TEST(AppAlertsLog, NewAlertsKeepWhatAScrolledLogShowsAndReachALogAtItsTop) {
   // So does a top-rows alert.
   App app(50);
   MessageReader reader;
-  ASSERT_TRUE(reader.read(message("snapshot", numbered_rows(0, 5, 1))));
+  ASSERT_TRUE(reader.read(feed_message("snapshot", numbered_rows(0, 5, 1))));
   apply_message(app, reader.message(), AlertTime{t0, ""});
   set_alerts(app, true);
-  ASSERT_TRUE(reader.read(message("update", numbered_rows(0, 3, 2))));
+  ASSERT_TRUE(reader.read(feed_message("update", numbered_rows(0, 3, 2))));
   apply_message(app, reader.message(), AlertTime{t0 + 1s, ""});
   app.alert_log_open = true;
   app.alert_log_scroll = 1;
@@ -225,9 +222,9 @@ TEST(AppAlertsLog, NewAlertsKeepWhatAScrolledLogShowsAndReachALogAtItsTop) {
 TEST(ApplyWsMessageAlerts, TheFeedPathDatesAlertsWithTheLocalTime) {
   Shared shared(50);
   MessageReader reader;
-  apply_ws_message(shared, message("snapshot", {row("AAA", 1)}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("AAA", 1)}), reader);
   set_alerts(shared.app, true);
-  apply_ws_message(shared, message("update", {row("AAA", 2)}), reader);
+  apply_ws_message(shared, feed_message("update", {row("AAA", 2)}), reader);
   ASSERT_EQ(shared.app.alerts.log().size(), 1u);
   const std::string& clock = shared.app.alerts.log().front().clock;
   ASSERT_EQ(clock.size(), 8u) << clock;

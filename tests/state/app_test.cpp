@@ -1,6 +1,7 @@
 #include "state/app.hpp"
 #include "state/parse.hpp"
 #include "support/app_rows.hpp"
+#include "support/feed_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,12 @@
 namespace tickerloom {
 namespace app_test {
 
+using test::feed_message;
+
 // A minimal valid SymbolRow object; extra is spliced in before the closing brace.
 std::string row(const std::string& sym, const std::string& extra = "") {
   return R"({"sym":")" + sym + R"(","last":10,"vol":100,"hod":11,"hodc":1,"dvol":1000,"tc":5,"vpm":2)" +
          extra + "}";
-}
-
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
 }
 
 std::string ah_row(const std::string& sym) {
@@ -41,65 +38,65 @@ class ApplyWsMessage : public ::testing::Test {
 };
 
 TEST_F(ApplyWsMessage, SnapshotReplacesTheMapAndUpdateAddsToIt) {
-  apply_ws_message(shared, message("snapshot", {row("A"), row("B")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A"), row("B")}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B"}));
-  apply_ws_message(shared, message("update", {row("C")}), reader);
+  apply_ws_message(shared, feed_message("update", {row("C")}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
-  apply_ws_message(shared, message("update", {}), reader);
+  apply_ws_message(shared, feed_message("update", {}), reader);
   EXPECT_EQ(symbols(), (Names{"A", "B", "C"}));
-  apply_ws_message(shared, message("snapshot", {row("D")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("D")}), reader);
   EXPECT_EQ(symbols(), (Names{"D"}));
-  apply_ws_message(shared, message("snapshot", {}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {}), reader);
   EXPECT_EQ(shared.app.symbols.size(), 0u);
 }
 
 // A snapshot's records become the map's rows and the old rows the reader's spares, so a
 // reader may hold more records than its next message: only the message's rows may land.
 TEST_F(ApplyWsMessage, SnapshotsOfShrinkingSizeThroughOneReader) {
-  apply_ws_message(shared, message("snapshot", {row("A"), row("B"), row("C"), row("D"), row("E")}), reader);
-  apply_ws_message(shared, message("snapshot", {row("F"), row("G"), row("H")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A"), row("B"), row("C"), row("D"), row("E")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("F"), row("G"), row("H")}), reader);
   EXPECT_EQ(symbols(), (Names{"F", "G", "H"}));
-  apply_ws_message(shared, message("snapshot", {row("I", R"(,"name":"Eye")")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("I", R"(,"name":"Eye")")}), reader);
   EXPECT_EQ(symbols(), (Names{"I"}));
   EXPECT_EQ(shared.app.symbols.find("I").value().name, "Eye");
-  apply_ws_message(shared, message("update", {row("J"), row("I")}), reader);
+  apply_ws_message(shared, feed_message("update", {row("J"), row("I")}), reader);
   EXPECT_EQ(symbols(), (Names{"I", "J"}));
   EXPECT_FALSE(shared.app.symbols.find("I").value().name);  // an update replaces the whole row
-  apply_ws_message(shared, message("snapshot", {}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {}), reader);
   EXPECT_EQ(shared.app.symbols.size(), 0u);
 }
 
 TEST_F(ApplyWsMessage, LaterRowOfASymbolWinsAndUpdatesReplaceWholeRows) {
-  apply_ws_message(shared, message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A", R"(,"chg":1)"), row("A", R"(,"chg":2,"name":"x")")}), reader);
   ASSERT_EQ(symbols(), (Names{"A"}));
   EXPECT_EQ(shared.app.symbols.find("A").value().chg, 2.0);
-  apply_ws_message(shared, message("update", {row("A")}), reader);
+  apply_ws_message(shared, feed_message("update", {row("A")}), reader);
   EXPECT_FALSE(shared.app.symbols.find("A").value().chg);  // no merging: absent in the update, absent now
   EXPECT_FALSE(shared.app.symbols.find("A").value().name);
 }
 
 TEST_F(ApplyWsMessage, AfterHoursAndSymbolsNeverTouchEachOther) {
-  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
-  apply_ws_message(shared, message("afterhours", {ah_row("X"), ah_row("Y"), ah_row("X")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, feed_message("afterhours", {ah_row("X"), ah_row("Y"), ah_row("X")}), reader);
   ASSERT_EQ(shared.app.ah_rows.size(), 3u);
   EXPECT_EQ(shared.app.ah_rows[1].sym, "Y");
   EXPECT_EQ(symbols(), (Names{"A"}));
-  apply_ws_message(shared, message("snapshot", {}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {}), reader);
   EXPECT_EQ(shared.app.ah_rows.size(), 3u);
-  apply_ws_message(shared, message("afterhours", {}), reader);
+  apply_ws_message(shared, feed_message("afterhours", {}), reader);
   EXPECT_TRUE(shared.app.ah_rows.empty());
-  apply_ws_message(shared, message("snapshot", {row("B")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("B")}), reader);
   EXPECT_EQ(symbols(), (Names{"B"}));
 }
 
 TEST_F(ApplyWsMessage, RowsWithoutAPositivePriceAreStored) {
-  apply_ws_message(shared, message("snapshot", {R"({"sym":"Z","last":0,"vol":1,"hod":0,"hodc":0,"dvol":0,"tc":0,"vpm":0})"}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {R"({"sym":"Z","last":0,"vol":1,"hod":0,"hodc":0,"dvol":0,"tc":0,"vpm":0})"}), reader);
   EXPECT_EQ(symbols(), (Names{"Z"}));
 }
 
 TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
-  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
-  apply_ws_message(shared, message("afterhours", {ah_row("X")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, feed_message("afterhours", {ah_row("X")}), reader);
   App& app = shared.app;
   app.connected = true;
   app.pane().tab = 3;
@@ -111,7 +108,7 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
   const auto before_ah = app.ah_rows;
   const std::vector<std::string> ignored = {
       R"({"type":"ping"})", "not json", R"({"type":"snapshot"})",
-      message("snapshot", {row("B"), row("C", R"(,"vol":1.5)")})};  // one bad row spoils all
+      feed_message("snapshot", {row("B"), row("C", R"(,"vol":1.5)")})};  // one bad row spoils all
   for (const std::string& text : ignored) {
     SCOPED_TRACE(text);
     apply_ws_message(shared, text, reader);
@@ -129,8 +126,8 @@ TEST_F(ApplyWsMessage, IgnoredTextsChangeNothing) {
 TEST_F(ApplyWsMessage, DataMessagesLeaveViewStateAlone) {
   shared.app.pane().scroll = 40;
   shared.app.pane().tab = 2;
-  apply_ws_message(shared, message("snapshot", {row("A")}), reader);
-  apply_ws_message(shared, message("update", {row("B")}), reader);
+  apply_ws_message(shared, feed_message("snapshot", {row("A")}), reader);
+  apply_ws_message(shared, feed_message("update", {row("B")}), reader);
   EXPECT_EQ(shared.app.pane().scroll, 40u);  // clamping is the table's business when drawing
   EXPECT_EQ(shared.app.pane().tab, 2u);
   EXPECT_EQ(shared.app.max_rows, 50u);
@@ -162,8 +159,8 @@ TEST_F(ApplyWsMessage, ASnapshotReplacesEveryRow) {
     first.push_back(row("A" + std::to_string(i)));
     second.push_back(row("B" + std::to_string(i)));
   }
-  apply_ws_message(shared, message("snapshot", first), reader);
-  apply_ws_message(shared, message("snapshot", second), reader);
+  apply_ws_message(shared, feed_message("snapshot", first), reader);
+  apply_ws_message(shared, feed_message("snapshot", second), reader);
   EXPECT_EQ(shared.app.symbols.size(), 1000u);
   EXPECT_FALSE(shared.app.symbols.contains("A0"));
   EXPECT_TRUE(shared.app.symbols.contains("B999"));

@@ -16,9 +16,12 @@
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "support/row_syms.hpp"
+#include "support/feed_message.hpp"
 
 namespace tickerloom {
 namespace freeze_test {
+
+using test::feed_message;
 
 using Names = std::vector<std::string>;
 
@@ -30,19 +33,13 @@ std::string row(const std::string& sym, long vol, double last = 10.0) {
          R"(,"hod":1,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
 }
 
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 std::string ah_row(const std::string& sym, double last) {
   return R"({"sym":")" + sym + R"(","last":)" + std::to_string(last) + R"(,"prev":1,"chg":1,"vol":1,"dvol":1})";
 }
 
 class Freeze : public ::testing::Test {
  protected:
-  void SetUp() override { feed(message("snapshot", {row("AAA", 300), row("BBB", 200), row("CCC", 100)})); }
+  void SetUp() override { feed(feed_message("snapshot", {row("AAA", 300), row("BBB", 200), row("CCC", 100)})); }
   void feed(const std::string& text) { apply_ws_message(shared_, text, reader_); }
   App& app() { return shared_.app; }
   const SymbolRow& shown(const std::string& sym) {
@@ -69,7 +66,7 @@ TEST_F(Freeze, HoldsSetAndOrderWhileValuesUpdateAndLetsGoOnSpaceAgain) {
   toggle_freeze(app());
   ASSERT_NE(frozen_table(app().pane()), nullptr);
   // CCC would now lead, DDD would enter and AAA would drop out of the cap of 3.
-  feed(message("update", {row("CCC", 900, 12.5), row("DDD", 800), row("AAA", 1, 11.0)}));
+  feed(feed_message("update", {row("CCC", 900, 12.5), row("DDD", 800), row("AAA", 1, 11.0)}));
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(shown("CCC").vol, 900);
   EXPECT_EQ(shown("CCC").last, 12.5);
@@ -82,23 +79,23 @@ TEST_F(Freeze, HoldsSetAndOrderWhileValuesUpdateAndLetsGoOnSpaceAgain) {
 }
 
 TEST_F(Freeze, ARowWhoseSymbolLeavesKeepsItsLastValuesUntilItComesBack) {
-  feed(message("update", {row("BBB", 250, 20.0)}));
+  feed(feed_message("update", {row("BBB", 250, 20.0)}));
   toggle_freeze(app());
-  feed(message("update", {row("BBB", 260, 21.0)}));  // its last values before it leaves
-  feed(message("snapshot", {row("AAA", 300), row("CCC", 100), row("EEE", 999)}));
+  feed(feed_message("update", {row("BBB", 260, 21.0)}));  // its last values before it leaves
+  feed(feed_message("snapshot", {row("AAA", 300), row("CCC", 100), row("EEE", 999)}));
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(shown("BBB").vol, 260);
   EXPECT_EQ(shown("BBB").last, 21.0);
   EXPECT_EQ(gone(), (std::vector<bool>{false, true, false}));
 
-  feed(message("update", {row("BBB", 270, 22.0)}));
+  feed(feed_message("update", {row("BBB", 270, 22.0)}));
   EXPECT_EQ(gone(), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(shown("BBB").vol, 270);
 }
 
 TEST_F(Freeze, SearchAndScrollingWorkOnTheHeldRows) {
   toggle_freeze(app());
-  feed(message("update", {row("ABX", 5000)}));  // matches the search below, but is not held
+  feed(feed_message("update", {row("ABX", 5000)}));  // matches the search below, but is not held
   app().pane().search = "b";
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB"}));
   EXPECT_EQ(total_rows(app(), app().pane()), 1u);
@@ -108,12 +105,12 @@ TEST_F(Freeze, SearchAndScrollingWorkOnTheHeldRows) {
 
 TEST_F(Freeze, ANewSortReordersTheHeldRowsOnceAndTheViewsOrderRestoresTheFrozenOne) {
   toggle_freeze(app());
-  feed(message("update", {row("AAA", 300, 5.0), row("BBB", 200, 30.0), row("CCC", 100, 20.0)}));
+  feed(feed_message("update", {row("AAA", 300, 5.0), row("BBB", 200, 30.0), row("CCC", 100, 20.0)}));
   app().pane().scroll = 2;
   sort_next_column(app());  // Last, largest first, at the values now
   EXPECT_EQ(app().pane().scroll, 0u);
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB", "CCC", "AAA"}));
-  feed(message("update", {row("AAA", 300, 50.0)}));  // would lead now: the order holds
+  feed(feed_message("update", {row("AAA", 300, 50.0)}));  // would lead now: the order holds
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"BBB", "CCC", "AAA"}));
   reverse_sort(app());
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"CCC", "BBB", "AAA"}));
@@ -129,7 +126,7 @@ TEST_F(Freeze, FreezingASortedViewHoldsItsSortedRows) {
   sort_next_column(app());  // Vol
   reverse_sort(app());      // smallest first
   toggle_freeze(app());
-  feed(message("update", {row("CCC", 900)}));
+  feed(feed_message("update", {row("CCC", 900)}));
   EXPECT_EQ(syms(get_rows(app(), app().pane())), (Names{"CCC", "BBB", "AAA"}));
 }
 
@@ -154,11 +151,11 @@ TEST_F(Freeze, AFrozenViewIsOnlyTheViewItWasFrozenOn) {
 }
 
 TEST_F(Freeze, TheAfterHoursListFreezesAndFollowsItsNextLists) {
-  feed(message("afterhours", {ah_row("AH1", 1.0), ah_row("AH2", 2.0), ah_row("AH3", 3.0)}));
+  feed(feed_message("afterhours", {ah_row("AH1", 1.0), ah_row("AH2", 2.0), ah_row("AH3", 3.0)}));
   select_view(app(), kAfterHoursTab);
   toggle_freeze(app());
-  feed(message("afterhours", {ah_row("AH3", 30.0), ah_row("AH9", 9.0), ah_row("AH1", 10.0)}));
-  feed(message("update", {row("AAA", 1)}));  // symbol rows change nothing here
+  feed(feed_message("afterhours", {ah_row("AH3", 30.0), ah_row("AH9", 9.0), ah_row("AH1", 10.0)}));
+  feed(feed_message("update", {row("AAA", 1)}));  // symbol rows change nothing here
   const std::vector<AhRow> rows = get_ah_rows(app(), app().pane());
   EXPECT_EQ(syms(rows), (Names{"AH1", "AH2", "AH3"}));
   EXPECT_EQ(rows[0].last, 10.0);
@@ -177,8 +174,8 @@ TEST_F(Freeze, TheWatchViewSortsAndFreezesLikeTheOthers) {
   for (int i = 0; i < 3; ++i) sort_next_column(app());           // Vol, largest first
   EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"AAA", "BBB", "CCC"}));
   toggle_freeze(app());
-  feed(message("update", {row("CCC", 900)}));
-  feed(message("snapshot", {row("AAA", 300), row("CCC", 900)}));  // BBB leaves
+  feed(feed_message("update", {row("CCC", 900)}));
+  feed(feed_message("snapshot", {row("AAA", 300), row("CCC", 900)}));  // BBB leaves
   EXPECT_EQ(view_symbols(app(), app().pane()), (Names{"AAA", "BBB", "CCC"}));
   EXPECT_EQ(gone(), (std::vector<bool>{false, true, false}));
   toggle_freeze(app());
@@ -194,8 +191,8 @@ TEST_F(Freeze, TheDetailMovesAlongTheRowsAsShownAndKeepsAGoneRowsLastValues) {
   open_detail(app(), "CCC");
   move_detail(app(), 1);
   EXPECT_EQ(app().detail, "BBB");
-  feed(message("update", {row("BBB", 250, 20.0)}));
-  feed(message("snapshot", {row("AAA", 300), row("CCC", 100)}));
+  feed(feed_message("update", {row("BBB", 250, 20.0)}));
+  feed(feed_message("snapshot", {row("AAA", 300), row("CCC", 100)}));
   // Not watched nor the detail's when it left: the frozen table still has its last values.
   close_detail(app());
   const std::optional<SymbolRow> held = tracked_row(app(), "BBB");

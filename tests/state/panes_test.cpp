@@ -20,9 +20,12 @@
 #include "state/views.hpp"
 #include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
+#include "support/feed_message.hpp"
 
 namespace tickerloom {
 namespace panes_test {
+
+using test::feed_message;
 
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
@@ -235,18 +238,12 @@ std::string row(const std::string& sym, double rvol, int hodc, long vol) {
          std::to_string(rvol) + R"(,"hod":11,"hodc":)" + std::to_string(hodc) + R"(,"dvol":1000,"tc":5,"vpm":2})";
 }
 
-std::string message(const std::string& type, const std::vector<std::string>& rows) {
-  std::string out = R"({"type":")" + type + R"(","symbols":[)";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i ? "," : "") + rows[i];
-  return out + "]}";
-}
-
 // Alerts on over two panes side by side: AAA and BBB, AAA the higher volume and relative
 // volume.
 class PaneAlerts : public ::testing::Test {
  protected:
   void SetUp() override {
-    apply(message("snapshot", {row("AAA", 3.0, 1, 500), row("BBB", 1.0, 1, 100)}), t0);
+    apply(feed_message("snapshot", {row("AAA", 3.0, 1, 500), row("BBB", 1.0, 1, 100)}), t0);
     set_alerts(app, true);
     set_layout(app, PaneLayout::TwoSideBySide);
   }
@@ -270,13 +267,13 @@ class PaneAlerts : public ::testing::Test {
 TEST_F(PaneAlerts, EachPaneHasItsOwnBaselineAndASymbolAlertsOnce) {
   EXPECT_FALSE(check_shown_top(app, {top(0, {"AAA"}), top(1, {"BBB"})}, AlertTime{t0, ""}));
   // BBB enters pane 0's top and CCC both panes' tops: one alert each.
-  apply(message("update", {row("CCC", 1.0, 0, 50)}), t0 + 1s);
+  apply(feed_message("update", {row("CCC", 1.0, 0, 50)}), t0 + 1s);
   EXPECT_TRUE(check_shown_top(app, {top(0, {"AAA", "BBB", "CCC"}), top(1, {"BBB", "CCC"})}, AlertTime{t0 + 1s, ""}));
   EXPECT_EQ(logged(), (Names{"CCC top 10", "BBB top 10"}));
   // Pane 1 changes its view: its next top rows only set its baseline; pane 0 keeps its own.
   app.alerts.clear_marks();
   select_view(app, 1, 7);
-  apply(message("update", {row("DDD", 1.0, 0, 40)}), t0 + 2s);
+  apply(feed_message("update", {row("DDD", 1.0, 0, 40)}), t0 + 2s);
   EXPECT_TRUE(check_shown_top(app, {top(0, {"AAA", "DDD"}), top(1, {"EEE"})}, AlertTime{t0 + 2s, ""}));
   EXPECT_EQ(logged().front(), "DDD top 10");
   EXPECT_FALSE(check_shown_top(app, {top(1, {"EEE"})}, AlertTime{t0 + 2s, ""}));
@@ -300,18 +297,18 @@ TEST_F(PaneAlerts, ScanAlertsLookAtTheScanOfEveryPane) {
   // Pane 1 scans rvol>=2, pane 0 none: every row may make a new high.
   focus_pane(app, 1);
   set_scan(app, *parse_scan("rvol>=2"));
-  apply(message("update", {row("AAA", 3.0, 2, 500), row("BBB", 1.0, 2, 100)}), t0 + 1s);
+  apply(feed_message("update", {row("AAA", 3.0, 2, 500), row("BBB", 1.0, 2, 100)}), t0 + 1s);
   EXPECT_EQ(logged(), (Names{"BBB new high", "AAA new high"}));
   // With a scan in each pane, rows that pass one of them; BBB enters pane 0's once.
   focus_pane(app, 0);
   set_scan(app, *parse_scan("vol>=150"));
-  apply(message("update", {row("BBB", 1.0, 2, 200), row("CCC", 1.0, 5, 10)}), t0 + 2s);
+  apply(feed_message("update", {row("BBB", 1.0, 2, 200), row("CCC", 1.0, 5, 10)}), t0 + 2s);
   EXPECT_EQ(logged(), (Names{"BBB enters scan", "BBB new high", "AAA new high"}));
-  apply(message("update", {row("CCC", 1.0, 6, 20), row("AAA", 3.0, 3, 500)}), t0 + 3s);
+  apply(feed_message("update", {row("CCC", 1.0, 6, 20), row("AAA", 3.0, 3, 500)}), t0 + 3s);
   EXPECT_EQ(logged().size(), 3u) << "CCC passes neither scan; AAA cools down";
   // A symbol entering both panes' scans at once alerts once.
-  apply(message("update", {row("DDD", 1.0, 0, 10)}), t0 + 4s);
-  apply(message("update", {row("DDD", 2.5, 0, 300)}), t0 + 5s);
+  apply(feed_message("update", {row("DDD", 1.0, 0, 10)}), t0 + 4s);
+  apply(feed_message("update", {row("DDD", 2.5, 0, 300)}), t0 + 5s);
   EXPECT_EQ(logged().front(), "DDD enters scan");
   EXPECT_EQ(logged().size(), 4u);
 }
