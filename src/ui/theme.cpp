@@ -184,6 +184,10 @@ std::string look_note_text(const Look& look) {
   return text;
 }
 
+// The cells under the note: what is drawn there before is wiped.
+constexpr term::Style kBlankCell =
+    term::Style().fg(Color::reset()).bg(Color::reset()).remove(Attr::Bold | Attr::Underline | Attr::Reversed);
+
 void render_look_note(const App& app, const TableView& view, term::Rect bar, term::Buffer& buf, SteadyTime now) {
   // A prompt being typed keeps the line to itself.
   if (!look_note_shows(app.look, now) || bar.width == 0 || view.search_mode || view.scan_mode) return;
@@ -196,9 +200,7 @@ void render_look_note(const App& app, const TableView& view, term::Rect bar, ter
     if (label.begin < at && at < label.end) at = label.begin;
   }
   const term::Rect rest{static_cast<std::uint16_t>(bar.x + at), bar.y, static_cast<std::uint16_t>(bar.width - at), 1};
-  const term::Style blank =
-      term::Style().fg(Color::reset()).bg(Color::reset()).remove(Attr::Bold | Attr::Underline | Attr::Reversed);
-  buf.set_string(rest.x, rest.y, std::string(rest.width, ' '), blank);
+  buf.set_string(rest.x, rest.y, std::string(rest.width, ' '), kBlankCell);
   term::render_line(note, rest, buf);
 }
 
