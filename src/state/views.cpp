@@ -75,7 +75,7 @@ struct Candidate {
 // at once every row that cannot beat the worst of those. Ties are broken by slot, so the
 // result is exactly the stable sort's prefix, in time linear in the rows.
 template <class K, class KeyAt, class Pass>
-std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewSpec& view, KeyAt key_at,
+std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewDefinition& view, KeyAt key_at,
                                       Pass pass) {
   const std::size_t cap = app.max_rows;
   if (cap == 0) return {};
@@ -124,7 +124,7 @@ std::vector<std::size_t> select_slots(const App& app, const TableView& pane, con
 
 // The same, with the view's filter inlined.
 template <class K, class KeyAt>
-std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewSpec& view, KeyAt key_at) {
+std::vector<std::size_t> select_slots(const App& app, const TableView& pane, const ViewDefinition& view, KeyAt key_at) {
   return with_pass(app.symbols, view.filter,
                    [&](auto pass) { return select_slots<K>(app, pane, view, key_at, pass); });
 }
@@ -132,7 +132,7 @@ std::vector<std::size_t> select_slots(const App& app, const TableView& pane, con
 // Calls body with the function that gives a slot's sort value under view: one integer, float
 // or symbol key per sort key, read from the columns.
 template <class R, class Body>
-R with_key(const App& app, const ViewSpec& view, Body body) {
+R with_key(const App& app, const ViewDefinition& view, Body body) {
   const ViewColumns& c = app.symbols.columns();
   const bool magnitude = view.by_magnitude;
   switch (view.sort_key) {
@@ -158,7 +158,7 @@ R with_key(const App& app, const ViewSpec& view, Body body) {
 std::vector<std::size_t> own_slots(const App& app, const TableView& pane) {
   assert(pane.tab < VIEWS.size());
   if (pane.tab >= VIEWS.size()) return {};
-  const ViewSpec& view = VIEWS[pane.tab];
+  const ViewDefinition& view = VIEWS[pane.tab];
   return with_key<std::vector<std::size_t>>(app, view, [&](auto key_at) {
     return select_slots<decltype(key_at(std::size_t{}))>(app, pane, view, key_at);
   });
@@ -253,7 +253,7 @@ std::optional<std::size_t> view_place(const App& app, const TableView& pane, std
   const std::optional<std::size_t> found = map.slot_of(sym);
   if (!found || tab >= VIEWS.size()) return std::nullopt;
   const std::size_t slot = *found;
-  const ViewSpec& view = VIEWS[tab];
+  const ViewDefinition& view = VIEWS[tab];
   const std::optional<ScanMatcher> scan = scan_matcher(app, pane);
   return with_key<std::optional<std::size_t>>(app, view, [&](auto key_at) {
     // Rows that pass and come first, ties by slot as the stable sort over the walk breaks them.
@@ -291,7 +291,7 @@ std::size_t total_rows(const App& app, const TableView& pane) {
   if (pane.tab == kWatchTab) return get_watch_rows(app, pane).size();
   assert(pane.tab < VIEWS.size());
   if (pane.tab >= VIEWS.size()) return 0;
-  const ViewSpec& view = VIEWS[pane.tab];
+  const ViewDefinition& view = VIEWS[pane.tab];
   // The length after the cap: counting can stop once the cap is reached.
   const SymbolMap& map = app.symbols;
   const std::size_t total = map.size();

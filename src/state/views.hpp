@@ -30,7 +30,7 @@ bool losers_filter(const SymbolRow& row);
 bool hod_filter(const SymbolRow& row);
 
 // One symbol view: its tab label, filter and ordering.
-struct ViewSpec {
+struct ViewDefinition {
   std::string_view label;  // name in the tab bar
   RowFilter filter;        // which rows the view keeps
   SortKey sort_key;        // the field that orders it
@@ -39,7 +39,7 @@ struct ViewSpec {
 };
 
 // The eight symbol views, indexed by App::tab; tab 8 (after-hours) has no entry.
-inline constexpr std::array<ViewSpec, 8> VIEWS{{
+inline constexpr std::array<ViewDefinition, 8> VIEWS{{
     {"1:Volume", no_filter, SortKey::Vol, false, false},
     {"2:Gainers", gainers_filter, SortKey::Chg, false, false},
     {"3:Losers", losers_filter, SortKey::Chg, true, false},

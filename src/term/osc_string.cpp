@@ -13,7 +13,7 @@ constexpr char kBel = '\a';
 // The answer to the background colour query names the colour it reports.
 constexpr std::string_view kBackgroundAnswer = "11;";
 
-// One channel of a colour specification, scaled to 16 bits.
+// One channel of an answer's colour text, scaled to 16 bits.
 std::optional<std::uint16_t> parse_channel(std::string_view hex) {
   if (hex.empty() || hex.size() > 4) return std::nullopt;
   unsigned value = 0;
@@ -33,25 +33,25 @@ DecodeResult finish(std::string_view text, std::size_t used) {
 
 }  // namespace
 
-std::optional<BackgroundColorEvent> parse_osc_color(std::string_view spec) {
+std::optional<BackgroundColorEvent> parse_osc_color(std::string_view colour) {
   std::size_t channels = 3;
-  if (spec.starts_with("rgb:")) {
-    spec.remove_prefix(4);
-  } else if (spec.starts_with("rgba:")) {
-    spec.remove_prefix(5);
+  if (colour.starts_with("rgb:")) {
+    colour.remove_prefix(4);
+  } else if (colour.starts_with("rgba:")) {
+    colour.remove_prefix(5);
     channels = 4;
   } else {
     return std::nullopt;
   }
   std::uint16_t values[4] = {};
   for (std::size_t i = 0; i < channels; ++i) {
-    const std::size_t slash = spec.find('/');
+    const std::size_t slash = colour.find('/');
     const bool last = i + 1 == channels;
     if (last != (slash == std::string_view::npos)) return std::nullopt;
-    const auto value = parse_channel(spec.substr(0, slash));
+    const auto value = parse_channel(colour.substr(0, slash));
     if (!value) return std::nullopt;
     values[i] = *value;
-    spec.remove_prefix(last ? spec.size() : slash + 1);
+    colour.remove_prefix(last ? colour.size() : slash + 1);
   }
   return BackgroundColorEvent{values[0], values[1], values[2]};
 }

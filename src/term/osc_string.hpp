@@ -26,8 +26,8 @@ struct OscRest {
 // sequence (kept). With more_may_come false the string ends with the bytes given.
 OscRest skip_osc_rest(std::string_view bytes, bool more_may_come);
 
-// The colour of an X11 colour specification as xterm answers it: "rgb:R/G/B" with 1 to 4 hex
-// digits a channel (each scaled as value / (16^digits - 1)), or "rgba:R/G/B/A" (alpha unused).
-std::optional<BackgroundColorEvent> parse_osc_color(std::string_view spec);
+// The colour of an answer's colour text as xterm sends it: "rgb:R/G/B" with 1 to 4 hex digits
+// a channel (each scaled as value / (16^digits - 1)), or "rgba:R/G/B/A" (alpha unused).
+std::optional<BackgroundColorEvent> parse_osc_color(std::string_view colour);
 
 }  // namespace term::detail

@@ -165,7 +165,7 @@ TEST(ViewCap, SymbolTextsCompareByteWise) {
 
 // The order as literally defined: a stable sort, over the walk of the map, of the kept rows.
 std::vector<SymbolRow> reference_rows(const App& app) {
-  const ViewSpec& v = VIEWS[app.pane().tab];
+  const ViewDefinition& v = VIEWS[app.pane().tab];
   std::vector<SymbolRow> kept;
   const std::string upper = [&] {
     std::string u = app.pane().search;
