@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/symbol_map.hpp"
+#include "support/alert_names.hpp"
 
 namespace tickerloom {
 namespace alerts_test {
@@ -31,12 +32,7 @@ SymbolRow row(const std::string& sym, double hod = 10.0, std::uint32_t hodc = 1)
   return r;
 }
 
-// Symbols and events of the log, newest first.
-std::vector<std::string> logged(const Alerts& alerts) {
-  std::vector<std::string> out;
-  for (const Alert& a : alerts.log()) out.push_back(a.sym + " " + std::string(event_text(a.event)));
-  return out;
-}
+using test::logged;
 
 using Names = std::vector<std::string>;
 

@@ -10,6 +10,7 @@
 #include "state/parse.hpp"
 #include "state/scan.hpp"
 #include "support/feed_message.hpp"
+#include "support/alert_names.hpp"
 
 namespace tickerloom {
 
@@ -38,11 +39,7 @@ class ScanAlerts : public ::testing::Test {
     ASSERT_TRUE(reader.read(text)) << text;
     apply_message(app, reader.message(), AlertTime{when, "10:00:00"});
   }
-  Names logged() const {
-    Names out;
-    for (const Alert& a : app.alerts.log()) out.push_back(a.sym + " " + std::string(event_text(a.event)));
-    return out;
-  }
+  std::vector<std::string> logged() const { return test::logged(app.alerts); }
   App app{50};
   MessageReader reader;
 };

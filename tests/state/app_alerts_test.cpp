@@ -15,6 +15,7 @@
 #include "state/view_actions.hpp"
 #include "state/views.hpp"
 #include "support/feed_message.hpp"
+#include "support/alert_names.hpp"
 
 namespace tickerloom {
 namespace app_alerts_test {
@@ -39,11 +40,7 @@ class AppAlerts : public ::testing::Test {
     ASSERT_TRUE(reader.read(text)) << text;
     apply_message(app, reader.message(), AlertTime{when, "10:00:00"});
   }
-  std::vector<std::string> logged() const {
-    std::vector<std::string> out;
-    for (const Alert& a : app.alerts.log()) out.push_back(a.sym + " " + std::string(event_text(a.event)));
-    return out;
-  }
+  std::vector<std::string> logged() const { return test::logged(app.alerts); }
 
   App app{50};
   MessageReader reader;

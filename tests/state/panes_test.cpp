@@ -21,6 +21,7 @@
 #include "support/app_rows.hpp"
 #include "support/row_syms.hpp"
 #include "support/feed_message.hpp"
+#include "support/alert_names.hpp"
 
 namespace tickerloom {
 namespace panes_test {
@@ -255,11 +256,7 @@ class PaneAlerts : public ::testing::Test {
   ShownTop top(std::size_t pane, Names syms) const {
     return ShownTop{app.panes[pane].tab, app.panes[pane].search, app.symbols.version(), std::move(syms), pane};
   }
-  Names logged() const {
-    Names out;
-    for (const Alert& a : app.alerts.log()) out.push_back(a.sym + " " + std::string(event_text(a.event)));
-    return out;
-  }
+  std::vector<std::string> logged() const { return test::logged(app.alerts); }
   App app{50};
   MessageReader reader;
 };

@@ -145,6 +145,33 @@ class FrameTest : public ::testing::Test {
   }
   void TearDown() override { terminal_.reset(); }
 
+  // The terminal the frames are drawn on, writing into output_ at size_.
+  void open_terminal() {
+    auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
+    ASSERT_TRUE(created);
+    terminal_.emplace(std::move(*created));
+  }
+
+  // A change to the state, and what it is.
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+
+  // After a first frame, each change redraws at once to what a whole redraw draws, and the frame
+  // after it writes nothing.
+  void expect_each_redraws_once(const std::vector<Change>& changes) {
+    EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
+    for (const Change& step : changes) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      EXPECT_NE(frame(t0_ + 300ms), kHide);
+      const ScreenModel expected = whole(t0_ + 300ms);
+      EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
+      EXPECT_EQ(frame(t0_ + 300ms), kHide);
+    }
+  }
+
   // Draws one frame as the program's loop does, feeds its bytes to the model and returns them.
   std::string frame(SteadyTime now) {
     EXPECT_TRUE(ui::draw_frame(*terminal_, shared_, memo_, now));
@@ -181,9 +208,7 @@ class FrameTest : public ::testing::Test {
 };
 
 TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   App& app = shared_.app;
 
   struct Step {
@@ -221,9 +246,7 @@ TEST_F(FrameTest, ScreenEqualsAWholeRedrawAfterEveryKindOfChange) {
 }
 
 TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   resize({120, 30});  // wide enough for "Frozen" on the tab bar
   App& app = shared_.app;
   const auto feed = [&](const std::string& text) {
@@ -231,11 +254,7 @@ TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
     app.last_message_at = t0_;
   };
   const std::string row = R"({"sym":"S13","last":77,"vol":5,"hod":5,"hodc":0,"dvol":1,"tc":1,"vpm":1})";
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-  };
-  const std::vector<Step> steps = {
+  const std::vector<Change> steps = {
       {"sorted by a column", [&] { sort_next_column(app); }},
       {"the sort reversed", [&] { reverse_sort(app); }},
       {"frozen", [&] { toggle_freeze(app); }},
@@ -244,30 +263,16 @@ TEST_F(FrameTest, SortsAndFreezesRedrawOnceThenIdle) {
       {"let go", [&] { toggle_freeze(app); }},
       {"the view's own order", [&] { app.pane().sorts[0] = ColumnSort{}; }},
   };
-  EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    EXPECT_NE(frame(t0_ + 300ms), kHide);
-    const ScreenModel expected = whole(t0_ + 300ms);
-    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
-    EXPECT_EQ(frame(t0_ + 300ms), kHide);
-  }
+  expect_each_redraws_once(steps);
 }
 
 // The memo compares every pane's view: a change to a pane without the focus redraws as a change
 // to the focused one does, and the frame after it writes nothing.
 TEST_F(FrameTest, AChangeInAnyPaneRedrawsOnceThenIdle) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   resize({180, 30});
   App& app = shared_.app;
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-  };
-  const std::vector<Step> steps = {
+  const std::vector<Change> steps = {
       {"split", [&] { set_layout(app, PaneLayout::TwoSideBySide); }},
       {"the other pane scrolls", [&] { app.panes[1].scroll = 4; }},
       {"the other pane's search", [&] { app.panes[1].search = "S1"; }},
@@ -276,21 +281,11 @@ TEST_F(FrameTest, AChangeInAnyPaneRedrawsOnceThenIdle) {
       {"the detail over the focused pane", [&] { open_detail(app, "S3"); }},
       {"joined", [&] { close_detail(app); set_layout(app, PaneLayout::One); }},
   };
-  EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    EXPECT_NE(frame(t0_ + 300ms), kHide);
-    const ScreenModel expected = whole(t0_ + 300ms);
-    EXPECT_TRUE(screen_ == expected) << screen_.first_difference(expected);
-    EXPECT_EQ(frame(t0_ + 300ms), kHide);
-  }
+  expect_each_redraws_once(steps);
 }
 
 TEST_F(FrameTest, IdleFramesWriteOnlyTheCursorHideAndATickingAgeOnlyItsRow) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
 
   EXPECT_GT(frame(t0_ + 300ms).size(), 1000u);
   EXPECT_EQ(frame(t0_ + 350ms), kHide);  // still "0.3s"
@@ -338,9 +333,7 @@ TEST_F(FrameTest, AFailedWriteMakesTheNextFrameWhole) {
 // and so must the end of its reversed row (3 s) and of its border text (30 s); in between,
 // and once they have ended, frames stay idle.
 TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   App& app = shared_.app;
   app.last_message_at.reset();  // no ticking age: what redraws here is the alerts alone
   const SteadyTime t1 = t0_ + 10s;
@@ -390,9 +383,7 @@ TEST_F(FrameTest, AlertMarksRedrawWhenRaisedAndWhenTheyEndAndIdleOtherwise) {
 
 
 TEST_F(FrameTest, DetailAndWatchListRedrawWhenTheyChangeAndIdleFramesStayIdle) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   App& app = shared_.app;
   const auto message = [](const char* type, const char* sym, double last) {
     return std::string(R"({"type":")") + type + R"(","symbols":[{"sym":")" + sym + R"(","last":)" +
@@ -440,9 +431,7 @@ TEST_F(FrameTest, DetailAndWatchListRedrawWhenTheyChangeAndIdleFramesStayIdle) {
 // they show redraws once more when its 3 s end and not in between, and a frame that redraws
 // only the summary panel (the feed's age ticking) draws it in the theme too.
 TEST_F(FrameTest, TheThemeNoteRedrawsWhenItEndsAndATickingAgeKeepsTheTheme) {
-  auto created = term::Terminal::create(output_.write_fd(), [this] { return Result<term::Size>(size_); });
-  ASSERT_TRUE(created);
-  terminal_.emplace(std::move(*created));
+  ASSERT_NO_FATAL_FAILURE(open_terminal());
   App& app = shared_.app;
   app.last_message_at.reset();  // no ticking age until the last steps
   const SteadyTime t1 = t0_ + 10s;
