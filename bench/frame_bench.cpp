@@ -86,19 +86,25 @@ void BM_Frame(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.cells().data());
   }
 }
+// Whole frames of shared into frame, each after one row changed, so that nothing remembered
+// can be reused.
+void frames_after_updates(benchmark::State& state, tickerloom::Shared& shared, term::Buffer& frame) {
+  tickerloom::SymbolRow row = shared.app.symbols.row(0);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    row.vol += 1;
+    shared.app.symbols.update_rows(std::span(&row, 1));
+    frame.reset();
+    tickerloom::ui::render_screen(shared, frame, now);
+    benchmark::DoNotOptimize(frame.cells().data());
+  }
+}
+
 // A frame after a message changed one row each time, so nothing remembered can be reused.
 void BM_FrameAfterUpdate(benchmark::State& state) {
   auto shared = market(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, kWidth, kHeight});
-  tickerloom::SymbolRow row = shared->app.symbols.row(0);
-  const auto now = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    row.vol += 1;
-    shared->app.symbols.update_rows(std::span(&row, 1));
-    frame.reset();
-    tickerloom::ui::render_screen(*shared, frame, now);
-    benchmark::DoNotOptimize(frame.cells().data());
-  }
+  frames_after_updates(state, *shared, frame);
 }
 BENCHMARK(BM_FrameAfterUpdate)
     ->ArgNames({"symbols", "tab"})
@@ -128,15 +134,7 @@ void BM_FramePanes(benchmark::State& state) {
   tickerloom::set_layout(shared->app, panes_layout(state.range(0)));
   term::Buffer frame = term::Buffer::empty(term::Rect{0, 0, 300, 80});
   if (!tickerloom::ui::layout_fits(shared->app.layout, frame.area())) state.SkipWithError("the layout does not fit");
-  tickerloom::SymbolRow row = shared->app.symbols.row(0);
-  const auto now = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    row.vol += 1;
-    shared->app.symbols.update_rows(std::span(&row, 1));
-    frame.reset();
-    tickerloom::ui::render_screen(*shared, frame, now);
-    benchmark::DoNotOptimize(frame.cells().data());
-  }
+  frames_after_updates(state, *shared, frame);
 }
 BENCHMARK(BM_FramePanes)->ArgName("panes")->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
