@@ -35,18 +35,15 @@ struct AlertsAfterFrame {
   bool raised = false;  // a new alert is not on screen yet: draw again at once
 };
 
-// A screen that no longer fits the panes' layout, as the frame found it, takes them back to one
-// pane: the frame drew the focused pane alone already, and they never split again by themselves.
-void fit_panes(Shared& shared, term::Rect screen) {
-  std::lock_guard lock(shared.m);
-  if (!ui::layout_fits(shared.app.layout, screen)) set_layout(shared.app, PaneLayout::One);
-}
-
-// Checks the top rows the frame showed (of the table views it drew afresh with alerts on) and
-// whether the bell is due. The bell of an alert raised here waits for the frame that shows it.
-AlertsAfterFrame after_frame(Shared& shared, const std::vector<ShownTop>& shown, SteadyTime now) {
+// After a frame, under one lock: a screen that no longer fits the panes' layout, as the frame
+// found it, takes them back to one pane (the frame drew the focused pane alone already, and they
+// never split again by themselves); then the top rows the frame showed (of the table views it
+// drew afresh with alerts on) are checked and whether the bell is due. The bell of an alert
+// raised here waits for the frame that shows it.
+AlertsAfterFrame after_frame(Shared& shared, term::Rect screen, const std::vector<ShownTop>& shown, SteadyTime now) {
   std::lock_guard lock(shared.m);
   App& app = shared.app;
+  if (!ui::layout_fits(app.layout, screen)) set_layout(app, PaneLayout::One);
   if (!app.alerts_on) return {};
   AlertsAfterFrame out;
   if (!shown.empty()) {
@@ -106,8 +103,7 @@ Result<void> run_ui(const Args& args, const boost::asio::any_io_executor& runtim
     pacer.drawn(now);
     // Paging and clicks go by the screen as this frame drew it, sized by the frame's one query.
     const term::Rect screen = terminal->area();
-    fit_panes(*shared, screen);
-    const AlertsAfterFrame alerts = after_frame(*shared, shown, now);
+    const AlertsAfterFrame alerts = after_frame(*shared, screen, shown, now);
     if (alerts.bell) {
       if (auto r = terminal->bell(); !r) return r;
     }
